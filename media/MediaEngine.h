@@ -1,0 +1,74 @@
+#pragma once
+// The playback engine behind the media control (control 1019).
+//
+// The player window never talks to an engine directly: it uses CMediaPlayer, which turns the
+// control's properties (FileName, DisplayMode, Duration, CurrentPosition, ...) into calls on this
+// interface. One real implementation plays through libmpv (MpvEngine); window tests use a fake.
+//
+// Threading: every function is called on the GUI thread only and returns promptly, except Load,
+// which blocks for at most the engine's bounded load wait. Callbacks given to the engine are
+// invoked on the GUI thread, never from inside a call on this interface.
+//
+// Units: positions and lengths are given both in seconds and in frames. Frame numbers count the
+// pictures of the file from 0; the frame count is the number of pictures. A position written as
+// frame N shows exactly picture N. Seconds are measured from the first picture (time 0).
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace td {
+
+enum class EngineState { Stopped, Paused, Playing };
+
+struct LoadResult {
+    bool ok = false;
+    QString reason;   // the engine's words when ok is false ("unrecognized file format", ...)
+};
+
+class IMediaEngine {
+public:
+    virtual ~IMediaEngine() = default;
+
+    // Loads the file (a bare name resolves against the current directory, a path as given) and
+    // returns when it is loaded or has failed, or when the bounded wait has passed (a failure).
+    // Any previous file is closed first. A loaded file does not start: it shows its first picture
+    // and reports Stopped until Play. After a failure nothing is loaded (width 0, duration 0).
+    virtual LoadResult Load(const QString& path) = 0;
+
+    // Picture size of the loaded file in pixels; 0 x 0 when nothing is loaded or it has no picture.
+    virtual int VideoWidth() const = 0;
+    virtual int VideoHeight() const = 0;
+
+    virtual double FrameRate() const = 0;        // pictures per second; 0 when unknown
+    virtual double DurationSeconds() const = 0;  // length in seconds; 0 when nothing is loaded
+    virtual int64_t FrameCount() const = 0;      // number of pictures; 0 when nothing is loaded
+
+    virtual double PositionSeconds() const = 0;  // time of the picture shown
+    virtual int64_t PositionFrame() const = 0;   // number of the picture shown, 0..FrameCount()-1
+
+    // Exact seeks. Values below 0 go to 0; values past the end go to the last picture.
+    virtual void SeekSeconds(double seconds) = 0;
+    virtual void SeekFrame(int64_t frame) = 0;
+
+    virtual void SetRate(double rate) = 0;      // 1.0 normal speed
+    virtual void SetLoop(bool endless) = 0;      // true: play the file again and again
+    virtual void SetVolume(double percent) = 0; // audio output volume, 0..100
+
+    // Play starts or resumes; after the end of the file it restarts from the start.
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+    // Stop halts playback; the position stays where it is until it is written.
+    virtual void Stop() = 0;
+    virtual EngineState State() const = 0;       // Stopped also once the end of the file is reached
+
+    // Video output. The callback runs on the GUI thread whenever a new picture is ready to be drawn.
+    virtual void SetFrameReadyCallback(std::function<void()> callback) = 0;
+    // Draws the current picture into target (Format_RGB32, any size), scaled to fit with its aspect
+    // kept and black bars around it. Returns false when there is no picture to draw.
+    virtual bool RenderFrame(QImage& target) = 0;
+};
+
+}  // namespace td

@@ -1,0 +1,133 @@
+#include "media/MediaPlayer.h"
+
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace td {
+
+CMediaPlayer::CMediaPlayer(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CMediaPlayer::~CMediaPlayer() {
+    if (m_engine) m_engine->SetFrameReadyCallback({});
+}
+
+void CMediaPlayer::SetEngine(IMediaEngine* engine) {
+    if (m_engine) m_engine->SetFrameReadyCallback({});
+    m_engine = engine;
+    if (m_engine) m_engine->SetFrameReadyCallback([this] { update(); });
+    update();
+}
+
+void CMediaPlayer::SetFileName(const QString& name) {
+    m_fileName = name;
+    // The engine always gets an absolute path, so that no name ("-x.mpg", "http:x.mpg") can be
+    // read as an option or an address: the control plays files, nothing else.
+    const QString path = QFileInfo(name).absoluteFilePath();
+    m_lastLoad = m_engine ? m_engine->Load(path) : LoadResult{false, QStringLiteral("no playback engine")};
+    update();
+}
+
+long CMediaPlayer::GetImageSourceWidth() const {
+    return m_engine ? m_engine->VideoWidth() : 0;
+}
+
+long CMediaPlayer::GetImageSourceHeight() const {
+    return m_engine ? m_engine->VideoHeight() : 0;
+}
+
+double CMediaPlayer::GetDuration() const {
+    if (!m_engine) return 0.0;
+    return m_displayMode ? static_cast<double>(m_engine->FrameCount()) : m_engine->DurationSeconds();
+}
+
+double CMediaPlayer::GetCurrentPosition() const {
+    if (!m_engine) return 0.0;
+    return m_displayMode ? static_cast<double>(m_engine->PositionFrame()) : m_engine->PositionSeconds();
+}
+
+void CMediaPlayer::SetCurrentPosition(double position) {
+    if (!m_engine) return;
+    if (!std::isfinite(position) || position < 0.0) position = 0.0;
+    if (m_displayMode) m_engine->SeekFrame(static_cast<int64_t>(std::floor(position)));
+    else m_engine->SeekSeconds(position);
+}
+
+void CMediaPlayer::SetRate(double rate) {
+    m_rate = rate;
+    if (m_engine) m_engine->SetRate(rate);
+}
+
+void CMediaPlayer::SetPlayCount(long count) {
+    m_playCount = count;
+    if (m_engine) m_engine->SetLoop(count == 0);
+}
+
+long CMediaPlayer::GetPlayState() const {
+    if (!m_engine) return kStopped;
+    switch (m_engine->State()) {
+    case EngineState::Playing: return kPlaying;
+    case EngineState::Paused: return kPaused;
+    case EngineState::Stopped: return kStopped;
+    }
+    return kStopped;
+}
+
+void CMediaPlayer::Play() {
+    if (m_engine) m_engine->Play();
+}
+
+void CMediaPlayer::Pause() {
+    if (m_engine) m_engine->Pause();
+}
+
+void CMediaPlayer::Stop() {
+    if (m_engine) m_engine->Stop();
+}
+
+void CMediaPlayer::SetVolume(double percent) {
+    if (m_engine) m_engine->SetVolume(percent);
+}
+
+void CMediaPlayer::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_engine && !pixels.isEmpty()) {
+        if (m_frame.size() != pixels) m_frame = QImage(pixels, QImage::Format_RGB32);
+        if (m_engine->RenderFrame(m_frame)) {
+            m_frame.setDevicePixelRatio(ratio);
+            painter.drawImage(QPoint(0, 0), m_frame);
+            return;
+        }
+    }
+    painter.fillRect(rect(), Qt::black);
+}
+
+void CMediaPlayer::mousePressEvent(QMouseEvent* event) {
+    // The picture takes its own clicks: a press on it never drags the window.
+    event->accept();
+}
+
+void CMediaPlayer::mouseReleaseEvent(QMouseEvent* event) {
+    short button = 0;
+    switch (event->button()) {
+    case Qt::LeftButton: button = 1; break;
+    case Qt::RightButton: button = 2; break;
+    case Qt::MiddleButton: button = 4; break;
+    default: break;
+    }
+    short shift = 0;
+    if (event->modifiers() & Qt::ShiftModifier) shift |= 1;
+    if (event->modifiers() & Qt::ControlModifier) shift |= 2;
+    if (event->modifiers() & Qt::AltModifier) shift |= 4;
+    const QPoint at = event->position().toPoint();
+    if (button) emit Click(button, shift, at.x(), at.y());
+    QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace td

@@ -1,0 +1,74 @@
+#pragma once
+// CMediaPlayer: the media control of the player window (control 1019).
+//
+// It offers exactly the properties and methods the player window uses and turns them into calls
+// on a playback engine (IMediaEngine, not owned, which must outlive the control). It is also the
+// video surface: it paints the engine's current picture at its own size, aspect kept.
+//
+// Units: DisplayMode 1 counts in frames, 0 in seconds; Duration and CurrentPosition use the unit
+// in force. Writing CurrentPosition is an exact seek, clamped to 0..length.
+// PlayState: 2 playing, 1 paused, 0 stopped (also at the end of the file).
+// Everything runs on the GUI thread. FileName returns when the file is loaded or has failed.
+
+#include "media/MediaEngine.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace td {
+
+class CMediaPlayer : public QWidget {
+    Q_OBJECT
+public:
+    enum PlayStateValue { kStopped = 0, kPaused = 1, kPlaying = 2 };
+
+    explicit CMediaPlayer(QWidget* parent = nullptr);
+    ~CMediaPlayer() override;
+
+    void SetEngine(IMediaEngine* engine);
+    IMediaEngine* Engine() const { return m_engine; }
+
+    void SetFileName(const QString& name);
+    QString GetFileName() const { return m_fileName; }
+    // The result of the last FileName: why the file could not be loaded, when it could not.
+    const LoadResult& LastLoad() const { return m_lastLoad; }
+
+    long GetImageSourceWidth() const;
+    long GetImageSourceHeight() const;
+    void SetDisplayMode(long mode) { m_displayMode = mode; }
+    long GetDisplayMode() const { return m_displayMode; }
+    double GetDuration() const;
+    double GetCurrentPosition() const;
+    void SetCurrentPosition(double position);
+    void SetRate(double rate);
+    double GetRate() const { return m_rate; }
+    void SetPlayCount(long count);
+    long GetPlayCount() const { return m_playCount; }
+    long GetPlayState() const;
+    void Play();
+    void Pause();
+    void Stop();
+    // Audio output volume, 0..100 percent.
+    void SetVolume(double percent);
+
+signals:
+    // A mouse click on the picture: button 1 left, 2 right, 4 middle; shift state 1 Shift,
+    // 2 Ctrl, 4 Alt; x and y in the control's own coordinates.
+    void Click(short button, short shift, long x, long y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    IMediaEngine* m_engine = nullptr;
+    QString m_fileName;
+    LoadResult m_lastLoad;
+    long m_displayMode = 1;
+    long m_playCount = 1;
+    double m_rate = 1.0;
+    QImage m_frame;
+};
+
+}  // namespace td

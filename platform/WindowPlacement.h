@@ -1,0 +1,22 @@
+#pragma once
+// Placing child controls and finding the screen.
+
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace td {
+
+enum class Visibility { Keep, Show, Hide };
+
+// Moves and sizes a control (rectangle in its parent's coordinates), brings it to the top of its
+// siblings and shows or hides it as asked.
+void MoveAndRaise(QWidget* control, const QRect& rect, Visibility visibility = Visibility::Keep);
+
+// Width and height of the screen the window is on (the primary screen before it is shown).
+QSize ScreenSize(const QWidget* window);
+// The full rectangle of that screen in virtual-desktop coordinates.
+QRect ScreenRect(const QWidget* window);
+
+}  // namespace td

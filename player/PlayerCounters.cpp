@@ -1,0 +1,37 @@
+// The player window: the counter, the scrolling information line and the two timers.
+
+#include "player/PlayerDlg.h"
+
+#include "controls/TrackSlider.h"
+#include "media/MediaPlayer.h"
+
+namespace td {
+
+void CPlayerDlg::RefreshCounter() {
+    m_player->SetDisplayMode(m_nCounterMode == 1 ? 1 : m_nCounterMode);
+    m_dDuration = m_player->GetDuration();
+    m_nLength = static_cast<int>(m_dDuration);
+    m_strUnit = m_nCounterMode == 1 ? QStringLiteral("Frame") : QStringLiteral("Sec");
+    // A stopped player shows its length as its position.
+    if (m_nPlayState == 1) m_nPosition = m_nLength;
+    m_sliderPosition->setRange(0, m_nLength);
+    m_strCounter = QStringLiteral("%1/%2 %3").arg(m_nPosition).arg(m_nLength).arg(m_strUnit);
+    UpdateData(false);
+}
+
+void CPlayerDlg::OnTimer(int id) {
+    if (id == kMarqueeTimer) MarqueeStep();
+    else if (id == kAnimationTimer) AnimateColourButtons();
+}
+
+void CPlayerDlg::MarqueeStep() {
+    // The line moves one character to the left each tick; the cut-off front re-enters at the end.
+    const int k = m_nMarqueePos;
+    const int length = m_nInfoLen;
+    m_strMarquee = (k <= length ? m_strInfo.mid(k - 1) : QString()) + m_strInfo.left(k - 1);
+    UpdateData(false);
+    m_nMarqueePos = k + 1;
+    if (m_nMarqueePos >= length + 1) m_nMarqueePos = 1;
+}
+
+}  // namespace td

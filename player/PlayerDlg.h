@@ -1,0 +1,167 @@
+#pragma once
+// CPlayerDlg: the player window, the program's only main window.
+//
+// A borderless, resizable dialog built from template 102. It owns every child control (the media
+// control 1019, two track sliders, thirty bitmap buttons, the texts), keeps the whole playback
+// state in the members below and receives every command, timer tick and mouse event through its
+// command table. Its handlers are spread over one source file per concern in this folder.
+//
+// Everything runs on the GUI thread. Handlers may be entered from inside the play loop, which lets
+// queued events run while the media plays; every handler leaves the members consistent.
+
+#include "controls/SliderReport.h"
+#include "layout/LayoutDlg.h"
+#include "player/PlayerServices.h"
+
+#include <QRect>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+class QLabel;
+
+namespace td {
+
+class CBitmapButton;
+class CMediaPlayer;
+class CTrackSlider;
+
+class CPlayerDlg : public CLayoutDlg, public ISliderReportSink {
+    Q_OBJECT
+public:
+    explicit CPlayerDlg(const PlayerServices& services, QWidget* parent = nullptr);
+    ~CPlayerDlg() override;
+
+    // The command table: control number to handler, in the order the window's message map reads.
+    using Handler = void (CPlayerDlg::*)();
+    static const std::vector<std::pair<int, Handler>>& CommandTable();
+
+    // Reports of the two track sliders (wParam: the slider's number). Always returns 1.
+    long OnSld(int wParam, long lParam) override;
+
+    // Handlers, by command.
+    void OnOpen();
+    void OnPlay();
+    void OnStop();
+    void OnPause();
+    void OnExit();
+    void OnPreviousFrame();
+    void OnNextFrame();
+    void OnFastRewind();
+    void OnFastForward();
+    void OnAbout();
+
+    // Operations used across the window's concerns.
+    void UpdateTransportButtons(int code);
+    void PlayLoop();
+    void RefreshCounter();
+    void LoadButtonBitmaps();
+    void PlayStartupLogo();
+    void ApplyVideoSize();
+    void UpdateThemeButtons(int theme);
+    void SeekToSliderPos(int x);
+
+    CMediaPlayer& Player() { return *m_player; }
+    CTrackSlider& PositionSlider() { return *m_sliderPosition; }
+    CTrackSlider& VolumeSlider() { return *m_sliderVolume; }
+
+    // How long the play loop waits for an event before it looks at the position again.
+    static constexpr int kPlayLoopRefreshMs = 15;
+
+    // ---- state, in declaration order -----------------------------------------------------------
+    bool m_bDropped = false;
+    bool m_bMinimized = false;
+    QRect m_rcRestore;
+    double m_dPosition = 0.0;
+    QString m_strFileName;
+    CTrackSlider* m_sliderVolume = nullptr;    // control 1087, owned by the client area
+    CTrackSlider* m_sliderPosition = nullptr;  // control 1039
+    CMediaPlayer* m_player = nullptr;          // control 1019
+    QString m_strCounter;
+    QString m_strMarquee;
+    bool NcngSizeState = true;
+    bool MouseSize = false;
+    bool m_bOpened = false;
+    bool m_bLoop = false;
+    double m_dDuration = 0.0;
+    int m_nAnimStep = 0;
+    int m_nInfoLen = 0;
+    int m_nMarqueePos = 1;
+    int m_nVideoHeight = 0;
+    int m_nVideoWidth = 0;
+    int m_nLength = 0;
+    int m_nPosition = 0;
+    int m_nCounterMode = 1;
+    int m_nFullResizeCount = 0;
+    int m_nFullSizeEvents = 0;
+    int m_nTheme = 1;
+    int m_nSizeMode = 1;
+    int m_nAppliedSizeMode = 1;
+    int m_nPlayState = 1;
+    unsigned m_crTheme = 0x000099;  // 0x00BBGGRR: red 153, green 0, blue 0
+    QString m_strInfo;
+    QString m_strUnit = QStringLiteral("Frame");
+    QString m_strPathName;
+
+    // The thirty bitmap buttons, in binding order.
+    CBitmapButton* m_btnSeconds = nullptr;
+    CBitmapButton* m_btnLoopOff = nullptr;
+    CBitmapButton* m_btnFrames = nullptr;
+    CBitmapButton* m_btnLoop = nullptr;
+    CBitmapButton* m_btnVolumeIcon = nullptr;
+    CBitmapButton* m_btnAbout = nullptr;
+    CBitmapButton* m_btnExit = nullptr;
+    CBitmapButton* m_btnMinimize = nullptr;
+    CBitmapButton* m_btnVcd = nullptr;
+    CBitmapButton* m_btnOpen = nullptr;
+    CBitmapButton* m_btnPlay = nullptr;
+    CBitmapButton* m_btnPause = nullptr;
+    CBitmapButton* m_btnStop = nullptr;
+    CBitmapButton* m_btnFR = nullptr;
+    CBitmapButton* m_btnPrev = nullptr;
+    CBitmapButton* m_btnNext = nullptr;
+    CBitmapButton* m_btnFF = nullptr;
+    CBitmapButton* m_btnSpeed1 = nullptr;
+    CBitmapButton* m_btnSpeed2 = nullptr;
+    CBitmapButton* m_btnSpeedHalf = nullptr;
+    CBitmapButton* m_btnSize1 = nullptr;
+    CBitmapButton* m_btnSize2 = nullptr;
+    CBitmapButton* m_btnFull = nullptr;
+    CBitmapButton* m_btnTheme1 = nullptr;
+    CBitmapButton* m_btnTheme2 = nullptr;
+    CBitmapButton* m_btnTheme3 = nullptr;
+    CBitmapButton* m_btnTheme4 = nullptr;
+    CBitmapButton* m_btnTheme5 = nullptr;
+    CBitmapButton* m_btnTheme6 = nullptr;
+    CBitmapButton* m_btnTheme7 = nullptr;
+
+    // Timers of the window: 1 scrolls the information line, 2 animates the colour buttons.
+    enum { kMarqueeTimer = 1, kAnimationTimer = 2 };
+
+    // Pushes the texts held in members to their controls (the counter and the information line).
+    void UpdateData(bool saveAndValidate = false);
+
+protected:
+    QWidget* CreateControl(const ControlTemplate& control, QWidget* parent) override;
+    bool OnInitDialog() override;
+    void OnCommand(int id) override;
+    void OnTimer(int id) override;
+    void ArrangeControls(QRect* rect) override;
+    void OnSize(int type, int cx, int cy) override;
+
+private:
+    void BindControls();
+    void ShowPosition(int position);
+    void StepBy(int buttonCode, bool forward);
+    void AnimateColourButtons();
+    void MarqueeStep();
+    bool LoadChosenFile();
+    void ClearLoadedFile();
+    int VolumeLevel() const;
+
+    PlayerServices m_services;
+    bool m_bOwnResize = false;
+};
+
+}  // namespace td

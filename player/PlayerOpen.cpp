@@ -1,0 +1,119 @@
+// The player window: the Open command, the start-up logo clip and help.
+
+#include "player/PlayerDlg.h"
+
+#include "controls/TrackSlider.h"
+#include "media/MediaPlayer.h"
+#include "platform/ControlIds.h"
+#include "player/OpenRules.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+namespace td {
+
+namespace {
+const char* const kOpenFilter =
+    "Moive (*.MPG)|*.MPG|Mpeg1 (*.m1v) |*.m1v|Mpeg2 (*.m2v)|*.m2v|VCD (*.dat)|*.dat|Avi (*.avi)|*.avi|"
+    "All files(*.*)|*.*|";
+}  // namespace
+
+void CPlayerDlg::OnOpen() {
+    m_nMarqueePos = 1;
+    bool chosen = true;
+    if (!m_bDropped) {
+        const FileDialogSpec spec{QStringLiteral("MPG"), QStringLiteral("*.mpg"), QString::fromLatin1(kOpenFilter),
+                                  QString()};
+        const auto path = m_services.prompts ? m_services.prompts->OpenFileDialog(nullptr, spec) : std::nullopt;
+        if (path) {
+            const QFileInfo info(*path);
+            m_strFileName = info.fileName();
+            m_strPathName = QDir::toNativeSeparators(info.absoluteFilePath());
+            // The chosen file's folder becomes the current directory, so the bare name resolves.
+            QDir::setCurrent(info.absolutePath());
+        } else {
+            chosen = false;
+        }
+    }
+    if (chosen) {
+        if (m_strFileName == QStringLiteral(" ")) {
+            m_services.prompts->MessageBox(this, QStringLiteral("File Open error"));
+            return;
+        }
+        if (!HasPlayableExtension(m_strFileName)) {
+            m_services.prompts->MessageBox(
+                this, QStringLiteral("File Open error\n%1: not a playable file (.mpg, .m1v, .dat, .avi)")
+                          .arg(m_strFileName));
+            return;
+        }
+        if (!LoadChosenFile()) {
+            ClearLoadedFile();
+            m_services.prompts->MessageBox(
+                this, QStringLiteral("File Open error\n%1: %2").arg(m_strFileName, m_player->LastLoad().reason));
+        }
+    }
+    m_bDropped = false;
+    UpdateTransportButtons(3);
+    EnableDlgItem(IDC_PAUSE, false);
+}
+
+bool CPlayerDlg::LoadChosenFile() {
+    m_player->SetFileName(m_strFileName);
+    if (!m_player->LastLoad().ok) return false;
+    m_bOpened = true;
+    NcngSizeState = true;
+    KillTimer(kAnimationTimer);
+    UpdateThemeButtons(m_nTheme);
+    m_nPlayState = 3;
+    m_nVideoWidth = m_player->GetImageSourceWidth();
+    m_nVideoHeight = m_player->GetImageSourceHeight();
+    const QFileInfo file(m_strFileName);
+    const int64_t length = file.isFile() ? file.size() : 0;
+    RefreshCounter();
+    ShowPosition(0);
+    m_strInfo = BuildInfoLine(m_strFileName, m_nVideoWidth, m_nVideoHeight, length, m_strPathName);
+    m_nInfoLen = m_strInfo.size();
+    SetTimer(kMarqueeTimer, 1000);
+    if (m_nSizeMode != 5) ApplyVideoSize();
+    UpdateData(false);
+    return true;
+}
+
+void CPlayerDlg::ClearLoadedFile() {
+    // After a failed load nothing is open: no counter, no information line, Play does nothing.
+    m_bOpened = false;
+    m_nPlayState = 1;
+    m_dDuration = 0.0;
+    m_nLength = m_nPosition = 0;
+    m_sliderPosition->setRange(0, 0);
+    m_strCounter.clear();
+    m_strInfo.clear();
+    m_strMarquee.clear();
+    m_nInfoLen = 0;
+    m_nMarqueePos = 1;
+    UpdateData(false);
+}
+
+void CPlayerDlg::PlayStartupLogo() {
+    m_strFileName = QStringLiteral("example/Logo256.avi");
+    m_player->SetFileName(m_strFileName);
+    m_nVideoWidth = m_player->GetImageSourceWidth();
+    m_nVideoHeight = m_player->GetImageSourceHeight();
+    if (m_nVideoWidth == 0) {
+        if (m_services.prompts)
+            m_services.prompts->Notice(this, QStringLiteral("%1\n%2").arg(QStringLiteral("\tCan't find Logo256.avi"),
+                                                                          QStringLiteral("\tFinish this program")));
+        if (m_services.exitProcess) m_services.exitProcess(0);
+        return;
+    }
+    NcngSizeState = true;
+    if (m_nSizeMode != 5) ApplyVideoSize();
+}
+
+void CPlayerDlg::OnAbout() {
+    if (m_services.showHelp) m_services.showHelp(this);
+}
+
+}  // namespace td

@@ -1,0 +1,103 @@
+// The player window: frame steps, fast wind and the position slider.
+
+#include "player/PlayerDlg.h"
+
+#include "controls/TrackSlider.h"
+#include "media/MediaPlayer.h"
+#include "platform/ControlIds.h"
+
+namespace td {
+
+void CPlayerDlg::StepBy(int buttonCode, bool forward) {
+    if (!m_bOpened) return;
+    if (m_nPlayState == 2) {
+        m_nPlayState = 4;
+        m_player->Pause();
+    }
+    UpdateTransportButtons(buttonCode);
+    EnableDlgItem(IDC_PAUSE, false);
+    m_dPosition = m_player->GetCurrentPosition();
+    // The unit is read from the control each time: 5 frames, or 1 second.
+    const double step = m_player->GetDisplayMode() != 0 ? 5.0 : 1.0;
+    double target = forward ? m_dPosition + step : m_dPosition - step;
+    if (!forward && target < 0.0) return;  // a step back never clamps to the start
+    if (forward && target > m_dDuration) target = m_dDuration;
+    m_player->SetCurrentPosition(target);
+    ShowPosition(static_cast<int>(target));
+}
+
+void CPlayerDlg::OnPreviousFrame() {
+    StepBy(5, false);
+}
+
+void CPlayerDlg::OnNextFrame() {
+    StepBy(6, true);
+}
+
+void CPlayerDlg::OnFastRewind() {
+    if (!m_bOpened) return;
+    if (m_nPlayState == 2) {
+        m_player->Pause();
+        m_nPlayState = 4;
+    }
+    UpdateTransportButtons(4);
+    m_player->SetCurrentPosition(0.0);
+    ShowPosition(0);
+    EnableDlgItem(IDC_STOP, false);
+    EnableDlgItem(IDC_PAUSE, false);
+}
+
+void CPlayerDlg::OnFastForward() {
+    if (!m_bOpened) return;
+    if (m_nPlayState == 2) m_player->Pause();
+    m_nPlayState = 4;
+    UpdateTransportButtons(7);
+    // The control clamps a negative position (media shorter than one unit) to the start.
+    m_player->SetCurrentPosition(m_dDuration - 1.0);
+    m_player->Play();
+    m_player->SetPlayCount(1);
+    PlayLoop();
+    if (m_bLoop) m_player->SetPlayCount(0);
+    ShowPosition(m_nLength);
+    EnableDlgItem(IDC_STOP, false);
+    EnableDlgItem(IDC_PAUSE, false);
+}
+
+void CPlayerDlg::SeekToSliderPos(int x) {
+    const int width = m_sliderPosition->width();
+    if (width <= 0) return;  // a slider with no width maps nothing
+    m_sliderPosition->setRange(0, width);
+    if (x < 0) x = 0;
+    else if (x > width) x = width;
+    else m_sliderPosition->setValue(x);
+    m_dPosition = (m_dDuration / width) * x;
+    m_sliderPosition->setRange(0, static_cast<int>(m_dDuration));
+
+    if (m_nPlayState == 2) {
+        m_player->Pause();
+        UpdateTransportButtons(2);
+        m_player->SetCurrentPosition(m_dPosition);
+        ShowPosition(static_cast<int>(m_dPosition));
+        if (m_sliderPosition->m_bReleased && m_nPlayState == 2) {
+            m_player->Pause();
+            m_nPlayState = 4;
+            OnPlay();
+        }
+    } else if (m_nPlayState == 1 || m_nPlayState == 4) {
+        m_player->SetCurrentPosition(m_dPosition);
+        ShowPosition(static_cast<int>(m_dPosition));
+    }
+}
+
+long CPlayerDlg::OnSld(int wParam, long lParam) {
+    if (wParam == IDC_POSITION_SLIDER && m_bOpened) {
+        SeekToSliderPos(static_cast<int>(lParam));
+    } else if (wParam == IDC_VOLUME_SLIDER) {
+        const uint32_t level = static_cast<uint32_t>(m_sliderVolume->value());
+        if (m_services.volume) m_services.volume->SetVolume(level * 0x0FFF0FFFu);
+        UpdateData(false);
+    }
+    return 1;
+}
+
+}  // namespace td

@@ -1,0 +1,93 @@
+// The player window: Play, Pause, Stop, Exit and the play loop.
+
+#include "player/PlayerDlg.h"
+
+#include "controls/BitmapButton.h"
+#include "controls/TrackSlider.h"
+#include "media/MediaPlayer.h"
+#include "platform/ControlIds.h"
+#include "platform/MessagePump.h"
+
+namespace td {
+
+void CPlayerDlg::UpdateTransportButtons(int code) {
+    for (int id : {IDC_PLAY, IDC_STOP, IDC_PAUSE, IDC_FF, IDC_FR, IDC_NEXT, IDC_PREV})
+        EnableDlgItem(id, true);
+    switch (code) {
+    case 1: EnableDlgItem(IDC_PLAY, false); break;
+    case 2: EnableDlgItem(IDC_PAUSE, false); break;
+    case 3: EnableDlgItem(IDC_STOP, false); break;
+    case 4: EnableDlgItem(IDC_FR, false); break;
+    case 7: EnableDlgItem(IDC_FF, false); break;
+    default: break;
+    }
+}
+
+void CPlayerDlg::ShowPosition(int position) {
+    m_nPosition = position;
+    m_sliderPosition->setValue(position);
+    m_strCounter = QStringLiteral("%1/%2 %3").arg(m_nPosition).arg(m_nLength).arg(m_strUnit);
+    UpdateData(false);
+}
+
+void CPlayerDlg::OnPlay() {
+    m_btnPlay->setFocus();
+    if (!m_bOpened) return;
+    UpdateTransportButtons(1);
+    m_dPosition = m_player->GetCurrentPosition();
+    if (m_nPlayState == 1 || m_nPlayState == 3 || m_nPlayState == 4) {
+        if (m_nSizeMode != m_nAppliedSizeMode && m_nSizeMode != 5) ApplyVideoSize();
+        m_nPlayState = 2;
+        m_nMarqueePos = 1;
+        SetTimer(kMarqueeTimer, 1000);
+        m_player->Play();
+        PlayLoop();
+    }
+}
+
+void CPlayerDlg::PlayLoop() {
+    // A nested loop inside the command that started playback: it follows the position on the
+    // slider and the counter and lets every other event of the program run in between. It waits
+    // for the next event or one refresh interval, so a playing film costs no busy core. It also
+    // ends when the window has been closed, so that the modal run can return.
+    while (m_player->GetPlayState() == CMediaPlayer::kPlaying && isVisible()) {
+        m_dPosition = m_player->GetCurrentPosition();
+        ShowPosition(static_cast<int>(m_dPosition));
+        WaitForNextEvent(kPlayLoopRefreshMs);
+    }
+    if (m_player->GetPlayState() == CMediaPlayer::kStopped) {
+        m_dPosition = m_player->GetCurrentPosition();
+        UpdateData(false);
+        m_nPlayState = 1;
+        EnableDlgItem(IDC_PLAY, true);
+        EnableDlgItem(IDC_PAUSE, false);
+        EnableDlgItem(IDC_STOP, false);
+    }
+}
+
+void CPlayerDlg::OnPause() {
+    if (!m_bOpened || m_nPlayState == 1) return;
+    UpdateTransportButtons(2);
+    m_dPosition = m_player->GetCurrentPosition();
+    m_player->Pause();
+    m_nPlayState = 4;
+}
+
+void CPlayerDlg::OnStop() {
+    if (m_bOpened) {
+        m_player->Stop();
+        m_nPlayState = 1;
+        m_player->SetCurrentPosition(0.0);
+        ShowPosition(0);
+    }
+    EnableDlgItem(IDC_STOP, false);
+    EnableDlgItem(IDC_PAUSE, false);
+}
+
+void CPlayerDlg::OnExit() {
+    m_player->Stop();
+    KillTimer(kMarqueeTimer);
+    EndDialog(IDOK);
+}
+
+}  // namespace td
