@@ -1,0 +1,122 @@
+#pragma once
+// A playback engine for window tests: files are described by the test, playback advances a fixed
+// number of frames each time the position is read, and every call is recorded.
+
+#include "media/MediaEngine.h"
+
+#include <QColor>
+#include <QHash>
+#include <QPainter>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace td::test {
+
+struct FakeMedia {
+    int width = 352;
+    int height = 240;
+    double fps = 25.0;
+    int64_t frames = 100;
+};
+
+class FakeEngine : public IMediaEngine {
+public:
+    // Files the engine can load, by file name (the last part of the path); others fail.
+    QHash<QString, FakeMedia> media;
+    int framesPerPoll = 1;          // playback speed as seen by the play loop
+    QStringList loads;              // every path handed to Load
+    std::vector<int64_t> seeks;     // every frame sought
+    double rate = 1.0;
+    bool loop = false;
+    double volume = 100.0;
+    int playCalls = 0, pauseCalls = 0, stopCalls = 0;
+
+    LoadResult Load(const QString& path) override {
+        loads << path;
+        m_state = EngineState::Stopped;
+        m_frame = 0;
+        const auto found = media.find(path.section(QLatin1Char('/'), -1));
+        if (found == media.end()) {
+            m_loaded = false;
+            return {false, QStringLiteral("unrecognized file format")};
+        }
+        m_loaded = true;
+        m_media = *found;
+        return {true, QString()};
+    }
+    int VideoWidth() const override { return m_loaded ? m_media.width : 0; }
+    int VideoHeight() const override { return m_loaded ? m_media.height : 0; }
+    double FrameRate() const override { return m_loaded ? m_media.fps : 0.0; }
+    double DurationSeconds() const override { return m_loaded ? m_media.frames / m_media.fps : 0.0; }
+    int64_t FrameCount() const override { return m_loaded ? m_media.frames : 0; }
+    double PositionSeconds() const override {
+        Advance();
+        return m_loaded ? m_frame / m_media.fps : 0.0;
+    }
+    int64_t PositionFrame() const override {
+        Advance();
+        return m_frame;
+    }
+    void SeekSeconds(double seconds) override { SeekFrame(static_cast<int64_t>(std::floor(seconds * m_media.fps))); }
+    void SeekFrame(int64_t frame) override {
+        seeks.push_back(frame);
+        m_frame = std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, FrameCount() - 1));
+    }
+    void SetRate(double r) override { rate = r; }
+    void SetLoop(bool endless) override { loop = endless; }
+    void SetVolume(double percent) override { volume = percent; }
+    void Play() override {
+        ++playCalls;
+        if (!m_loaded) return;
+        if (m_atEnd) m_frame = 0;
+        m_atEnd = false;
+        m_state = EngineState::Playing;
+    }
+    void Pause() override {
+        ++pauseCalls;
+        if (m_loaded && m_state == EngineState::Playing) m_state = EngineState::Paused;
+    }
+    void Stop() override {
+        ++stopCalls;
+        m_state = EngineState::Stopped;
+    }
+    EngineState State() const override { return m_state; }
+    void SetFrameReadyCallback(std::function<void()> callback) override { m_callback = std::move(callback); }
+    bool RenderFrame(QImage& target) override {
+        if (!m_loaded) return false;
+        target.fill(QColor(20, 40, 60));
+        QPainter painter(&target);
+        painter.setPen(Qt::white);
+        painter.drawText(target.rect(), Qt::AlignCenter, QString::number(m_frame));
+        return true;
+    }
+
+    // Puts the fake straight into a state, as the real engine would reach it by itself.
+    void ForceState(EngineState state) { m_state = state; }
+
+private:
+    void Advance() const {
+        if (m_state != EngineState::Playing) return;
+        m_frame += framesPerPoll;
+        if (m_frame >= m_media.frames) {
+            if (loop) {
+                m_frame %= m_media.frames;
+            } else {
+                m_frame = m_media.frames - 1;
+                m_state = EngineState::Stopped;
+                m_atEnd = true;
+            }
+        }
+    }
+
+    bool m_loaded = false;
+    FakeMedia m_media;
+    mutable int64_t m_frame = 0;
+    mutable EngineState m_state = EngineState::Stopped;
+    mutable bool m_atEnd = false;
+    std::function<void()> m_callback;
+};
+
+}  // namespace td::test
