@@ -1,0 +1,244 @@
+// Play, Pause, Stop, the play loop, the frame steps, fast wind and the position slider.
+
+#include "tests/window/PlayerFixture.h"
+
+#include <QTimer>
+
+namespace td::test {
+
+class Transport : public PlayerFixture {
+protected:
+    // Opens a clip of 100 frames at 25 fps (4 seconds).
+    CPlayerDlg& OpenHundredFrames() {
+        CPlayerDlg& window = Start();
+        OpenClip(QStringLiteral("clip.mpg"), FakeMedia{352, 240, 25.0, 100});
+        return window;
+    }
+    // Runs the action from inside the play loop once playback has reached the given frame.
+    void DuringPlayback(int64_t atFrame, std::function<void()> action) {
+        auto* poll = new QTimer(dialog.get());
+        poll->setInterval(1);
+        QObject::connect(poll, &QTimer::timeout, dialog.get(), [this, poll, atFrame, action] {
+            if (engine.State() == EngineState::Playing && dialog->m_nPosition >= atFrame) {
+                poll->stop();
+                action();
+            }
+        });
+        poll->start();
+    }
+    std::vector<int> DisabledTransport() const {
+        std::vector<int> disabled;
+        for (int id : {IDC_PLAY, IDC_STOP, IDC_PAUSE, IDC_FF, IDC_FR, IDC_NEXT, IDC_PREV})
+            if (!Enabled(id)) disabled.push_back(id);
+        return disabled;
+    }
+};
+
+TEST_F(Transport, ButtonCodesDisableOneButtonEach) {
+    CPlayerDlg& window = Start();
+    const struct { int code; std::vector<int> disabled; } cases[] = {
+        {1, {IDC_PLAY}}, {2, {IDC_PAUSE}}, {3, {IDC_STOP}}, {4, {IDC_FR}}, {5, {}}, {6, {}}, {7, {IDC_FF}}, {9, {}},
+    };
+    for (const auto& c : cases) {
+        window.UpdateTransportButtons(c.code);
+        EXPECT_EQ(DisabledTransport(), c.disabled) << c.code;
+    }
+}
+
+TEST_F(Transport, CommandsBeforeAnyFileDoAlmostNothing) {
+    CPlayerDlg& window = Start();
+    window.OnPlay();
+    window.OnPause();
+    EXPECT_EQ(engine.playCalls + engine.pauseCalls, 0);
+    EXPECT_EQ(window.GetDlgItem(IDC_PLAY), QApplication::focusWidget());
+    window.OnStop();
+    EXPECT_EQ(engine.stopCalls, 0);
+    EXPECT_EQ(DisabledTransport(), (std::vector<int>{IDC_STOP, IDC_PAUSE}));
+    window.OnPreviousFrame();
+    window.OnNextFrame();
+    window.OnFastRewind();
+    window.OnFastForward();
+    EXPECT_TRUE(engine.seeks.empty());
+    EXPECT_EQ(window.OnSld(IDC_POSITION_SLIDER, 10), 1);
+    EXPECT_TRUE(engine.seeks.empty());
+}
+
+TEST_F(Transport, PlayingToTheEndRestoresTheStoppedLayout) {
+    CPlayerDlg& window = OpenHundredFrames();
+    window.OnPlay();
+    EXPECT_EQ(window.m_nPlayState, 1);
+    EXPECT_EQ(DisabledTransport(), (std::vector<int>{IDC_STOP, IDC_PAUSE}));
+    EXPECT_EQ(engine.playCalls, 1);
+    // The counter keeps the last position read inside the loop.
+    EXPECT_EQ(Text(IDC_COUNTER), QStringLiteral("%1/100 Frame").arg(window.m_nPosition));
+    EXPECT_GE(window.m_nPosition, 90);
+}
+
+TEST_F(Transport, PauseAndPlayAgainWhilePlaying) {
+    CPlayerDlg& window = OpenHundredFrames();
+    DuringPlayback(10, [&] {
+        window.OnPlay();  // already playing: no second loop, Play stays disabled
+        EXPECT_EQ(engine.playCalls, 1);
+        EXPECT_FALSE(Enabled(IDC_PLAY));
+        window.OnPause();
+    });
+    window.OnPlay();
+    EXPECT_EQ(window.m_nPlayState, 4);
+    EXPECT_EQ(DisabledTransport(), std::vector<int>{IDC_PAUSE});
+}
+
+TEST_F(Transport, PauseRightAfterOpenAndWhenStopped) {
+    CPlayerDlg& window = OpenHundredFrames();
+    window.OnPause();
+    EXPECT_EQ(window.m_nPlayState, 4);
+    EXPECT_EQ(engine.pauseCalls, 1);
+    window.OnStop();
+    window.OnPause();
+    EXPECT_EQ(window.m_nPlayState, 1);
+    EXPECT_EQ(engine.pauseCalls, 1);
+}
+
+TEST_F(Transport, StopInsideThePlayLoopShowsZeroAndEndsTheLoop) {
+    CPlayerDlg& window = OpenHundredFrames();
+    DuringPlayback(20, [&] {
+        window.OnStop();
+        EXPECT_EQ(Text(IDC_COUNTER), QStringLiteral("0/100 Frame"));
+    });
+    window.OnPlay();
+    EXPECT_EQ(window.m_nPlayState, 1);
+    EXPECT_TRUE(Enabled(IDC_PLAY));
+    EXPECT_EQ(engine.seeks.back(), 0);
+}
+
+TEST_F(Transport, OpenInsideThePlayLoopLoadsTheNewFile) {
+    CPlayerDlg& window = OpenHundredFrames();
+    DuringPlayback(20, [&] { OpenClip(QStringLiteral("second.mpg"), FakeMedia{320, 240, 25.0, 60}); });
+    window.OnPlay();
+    EXPECT_EQ(window.m_strFileName, QStringLiteral("second.mpg"));
+    EXPECT_EQ(window.m_nPlayState, 3);
+    EXPECT_EQ(window.m_nLength, 60);
+}
+
+TEST_F(Transport, StepsMoveByTheUnitOfTheDisplayMode) {
+    const struct {
+        long displayMode;
+        int64_t startFrame;
+        bool forward;
+        int64_t expectedSeek;  // -1: no seek
+        QString counter;
+    } cases[] = {
+        {1, 50, false, 45, "45/100 Frame"},
+        {1, 3, false, -1, ""},
+        {1, 98, true, 100, "100/100 Frame"},
+        {1, 10, true, 15, "15/100 Frame"},
+        {0, 75, false, 50, "2/4 Sec"},     // 3 s back to 2 s (frame 50 at 25 fps)
+        {0, 13, false, -1, ""},            // 0.52 s: a step back would pass the start
+        {0, 90, true, 100, "4/4 Sec"},     // 3.6 s forward clamps to the length
+    };
+    for (const auto& c : cases) {
+        CPlayerDlg& window = OpenHundredFrames();
+        window.m_nCounterMode = static_cast<int>(c.displayMode);
+        window.RefreshCounter();
+        engine.SeekFrame(c.startFrame);
+        engine.seeks.clear();
+        const QString before = Text(IDC_COUNTER);
+        if (c.forward) window.OnNextFrame();
+        else window.OnPreviousFrame();
+        if (c.expectedSeek < 0) {
+            EXPECT_TRUE(engine.seeks.empty()) << c.startFrame;
+            EXPECT_EQ(Text(IDC_COUNTER), before);
+        } else {
+            ASSERT_EQ(engine.seeks.size(), 1u) << c.startFrame;
+            EXPECT_EQ(engine.seeks[0], c.expectedSeek) << c.startFrame;
+            EXPECT_EQ(Text(IDC_COUNTER), c.counter) << c.startFrame;
+        }
+        EXPECT_FALSE(Enabled(IDC_PAUSE));
+        dialog.reset();
+    }
+}
+
+TEST_F(Transport, StepWhilePlayingPausesFirst) {
+    CPlayerDlg& window = OpenHundredFrames();
+    DuringPlayback(30, [&] { window.OnPreviousFrame(); });
+    window.OnPlay();
+    EXPECT_EQ(window.m_nPlayState, 4);
+    EXPECT_EQ(engine.State(), EngineState::Paused);
+    EXPECT_FALSE(Enabled(IDC_PAUSE));
+    EXPECT_TRUE(Enabled(IDC_PLAY));
+}
+
+TEST_F(Transport, FastRewindGoesToTheStartWithoutPlaying) {
+    CPlayerDlg& window = OpenHundredFrames();
+    window.OnStop();
+    engine.SeekFrame(40);
+    window.OnFastRewind();
+    EXPECT_EQ(window.m_nPlayState, 1);
+    EXPECT_EQ(engine.seeks.back(), 0);
+    EXPECT_EQ(Text(IDC_COUNTER), QStringLiteral("0/100 Frame"));
+    EXPECT_EQ(DisabledTransport(), (std::vector<int>{IDC_STOP, IDC_PAUSE, IDC_FR}));
+
+    DuringPlayback(20, [&] { window.OnFastRewind(); });
+    window.OnPlay();
+    EXPECT_EQ(window.m_nPlayState, 4);
+    EXPECT_EQ(engine.playCalls, 1);
+}
+
+TEST_F(Transport, FastForwardPlaysTheLastUnitAndRestoresTheLoopCount) {
+    for (bool loop : {false, true}) {
+        CPlayerDlg& window = OpenHundredFrames();
+        window.m_bLoop = loop;
+        window.OnFastForward();
+        EXPECT_EQ(engine.seeks.back(), 99);
+        EXPECT_EQ(window.Player().GetPlayCount(), loop ? 0 : 1);
+        EXPECT_EQ(Text(IDC_COUNTER), QStringLiteral("100/100 Frame"));
+        EXPECT_FALSE(Enabled(IDC_STOP));
+        EXPECT_FALSE(Enabled(IDC_PAUSE));
+        EXPECT_EQ(window.m_nPlayState, 1);  // the loop saw the end
+        dialog.reset();
+    }
+}
+
+TEST_F(Transport, SliderReleaseMapsPixelsToPositionByPlayState) {
+    const struct { int state; int x; bool seeks; } cases[] = {
+        {1, -30, true}, {1, 10'000, true}, {4, 0, true}, {4, -1, true}, {3, 50, false},
+    };
+    for (const auto& c : cases) {
+        CPlayerDlg& window = OpenHundredFrames();
+        if (c.state == 1) window.OnStop();
+        if (c.state == 4) window.OnPause();
+        ASSERT_EQ(window.m_nPlayState, c.state);
+        engine.seeks.clear();
+        const int width = window.PositionSlider().width();
+        const int clamped = std::clamp(c.x, 0, width);
+        EXPECT_EQ(window.OnSld(IDC_POSITION_SLIDER, c.x), 1);
+        if (c.seeks) {
+            const int64_t expected = static_cast<int64_t>((100.0 / width) * clamped);
+            ASSERT_EQ(engine.seeks.size(), 1u) << c.x;
+            EXPECT_EQ(engine.seeks[0], expected) << c.x;
+            EXPECT_EQ(window.m_nPosition, static_cast<int>((100.0 / width) * clamped));
+        } else {
+            EXPECT_TRUE(engine.seeks.empty());
+        }
+        EXPECT_EQ(window.PositionSlider().maximum(), 100);
+        dialog.reset();
+    }
+}
+
+TEST_F(Transport, SliderReleaseWhilePlayingJumpsAndResumes) {
+    CPlayerDlg& window = Start();
+    OpenClip(QStringLiteral("clip.mpg"), FakeMedia{352, 240, 25.0, 100000});
+    engine.framesPerPoll = 500;
+    window.PositionSlider().m_bReleased = true;
+    const int half = window.PositionSlider().width() / 2;
+    DuringPlayback(10, [&] {
+        window.OnSld(IDC_POSITION_SLIDER, half);
+        // Back here once the resumed playback has been stopped.
+    });
+    DuringPlayback(60'000, [&] { window.OnStop(); });
+    window.OnPlay();
+    ASSERT_FALSE(engine.seeks.empty());
+    EXPECT_NEAR(static_cast<double>(engine.seeks[engine.seeks.size() - 2]), 50000.0, 1000.0);
+    EXPECT_EQ(engine.playCalls, 2);
+}
+
+}  // namespace td::test
