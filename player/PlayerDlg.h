@@ -139,6 +139,9 @@ public:
     // Timers of the window: 1 scrolls the information line, 2 animates the colour buttons.
     enum { kMarqueeTimer = 1, kAnimationTimer = 2 };
 
+    // Timer ticks: 1 moves the information line, 2 moves the colour-button mark.
+    void OnTimer(int id) override;
+
     // Pushes the texts held in members to their controls (the counter and the information line).
     void UpdateData(bool saveAndValidate = false);
 
@@ -146,7 +149,6 @@ protected:
     QWidget* CreateControl(const ControlTemplate& control, QWidget* parent) override;
     bool OnInitDialog() override;
     void OnCommand(int id) override;
-    void OnTimer(int id) override;
     void ArrangeControls(QRect* rect) override;
     void OnSize(int type, int cx, int cy) override;
 
