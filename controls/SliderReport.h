@@ -1,0 +1,28 @@
+#pragma once
+// The report a CTrackSlider makes to the window it lives in.
+//
+// The window implements ISliderReportSink; the slider finds it as its top-level window at the
+// time of each report and calls OnSld synchronously on the GUI thread, so the window has finished
+// handling the report before the slider's mouse handler returns. The window may run a nested
+// event loop inside OnSld (the play loop); the slider touches nothing of its own after the call.
+//
+// wParam is the slider's control number; lParam depends on the event:
+//   volume slider (1087): left press -> 0; drag of the thumb -> the mouse x in the slider;
+//                         left release -> the keyboard modifiers held at the release
+//                         (int(Qt::KeyboardModifiers)), which the window does not use;
+//   any other slider (the position slider 1039): left release only -> the release x in the
+//                         slider's own coordinates, negative or past its width when the button
+//                         was released outside it.
+// The answer is ignored.
+
+namespace td {
+
+class ISliderReportSink {
+public:
+    virtual long OnSld(int wParam, long lParam) = 0;
+
+protected:
+    ~ISliderReportSink() = default;
+};
+
+}  // namespace td
