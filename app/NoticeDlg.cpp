@@ -3,9 +3,9 @@
 #include "app/NoticeText.h"
 #include "platform/ControlIds.h"
 #include "res/Templates.h"
+#include "res/art/ArtResources.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QStyle>
@@ -15,11 +15,11 @@ namespace {
 
 constexpr int kIconSize = 32;
 
-// Icon 128, the program's icon: the artwork when it is built in, else the application's window
-// icon, else the platform's information icon, so the notice never shows an empty square.
-QPixmap ProgramIcon() {
-    static const QString artwork = QStringLiteral(":/icons/td-32.png");
-    if (QFile::exists(artwork)) return QIcon(artwork).pixmap(kIconSize, kIconSize);
+// Icon 128, the program's icon; should its artwork be missing, the application's window icon or
+// else the platform's information icon, so the notice never shows an empty square.
+QPixmap NoticeIcon() {
+    const QPixmap artwork = ProgramIcon().pixmap(kIconSize, kIconSize);
+    if (!artwork.isNull()) return artwork;
     const QIcon windowIcon = QApplication::windowIcon();
     if (!windowIcon.isNull()) return windowIcon.pixmap(kIconSize, kIconSize);
     return QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(kIconSize, kIconSize);
@@ -37,7 +37,7 @@ QWidget* CNoticeDlg::CreateControl(const ControlTemplate& control, QWidget* pare
     if (control.kind == ControlKind::Icon) {
         auto* icon = new QLabel(parent);
         icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        icon->setPixmap(ProgramIcon());
+        icon->setPixmap(NoticeIcon());
         return icon;
     }
     return CDialog::CreateControl(control, parent);

@@ -159,6 +159,15 @@ TEST_F(HelpViewerTest, ReusesTheOwnersWindow) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Browser()->source().path(), "/index.html");
     EXPECT_EQ(OpenViewerCount(), 1);
+
+    // Help asked for without an owner gets one window of its own, reused in the same way.
+    ASSERT_TRUE(ShowHelp(nullptr, kHelpFile));
+    CHelpViewer* ownerless = CHelpViewer::Find(nullptr);
+    ASSERT_NE(ownerless, nullptr);
+    EXPECT_EQ(ownerless->parentWidget(), nullptr);
+    ASSERT_TRUE(ShowHelp(nullptr, kHelpFile));
+    EXPECT_EQ(CHelpViewer::Find(nullptr), ownerless);
+    EXPECT_EQ(OpenViewerCount(), 2);
 }
 
 TEST_F(HelpViewerTest, MissingOrUnreadableFileShowsNothing) {

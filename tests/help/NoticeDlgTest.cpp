@@ -4,6 +4,7 @@
 #include "tests/help/QtPrinters.h"
 #include "platform/ControlIds.h"
 #include "platform/DialogColors.h"
+#include "res/art/ArtResources.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -59,11 +60,13 @@ TEST_F(NoticeDlgTest, ShowsTheTextFromItsTemplate) {
     EXPECT_EQ(notice.GetDlgItemText(IDC_NOTICE_TEXT), kLogoNotice);
     EXPECT_EQ(notice.GetDlgItemText(IDOK_BUTTON), "OK");
 
-    // The unnumbered icon control shows the program's icon (or a stand-in), never nothing.
+    // The unnumbered icon control shows the program's icon.
     const QList<QLabel*> labels = notice.Client()->findChildren<QLabel*>();
     const auto icon = std::find_if(labels.begin(), labels.end(), [](QLabel* label) { return CDialog::ControlId(label) == 0; });
     ASSERT_NE(icon, labels.end());
-    EXPECT_FALSE((*icon)->pixmap().isNull());
+    const QImage shown = (*icon)->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, ProgramIcon().pixmap(32, 32).toImage());
 }
 
 // Both lines of the logo notice start one tab stop in; the same text without tabs starts at the
