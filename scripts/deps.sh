@@ -12,6 +12,7 @@ PACKAGES=(
   libchm-dev fp-utils-3.2.2
   xvfb xauth openbox x11-utils imagemagick
   fonts-dejavu-core
+  python3
 )
 
 missing=()

@@ -1,0 +1,597 @@
+#include "media/MpvEngine.h"
+
+#include "media/CdxaStream.h"
+#include "media/ElementaryStreamIndex.h"
+#include "media/MpvNames.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+#include <mpv/stream_cb.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <optional>
+
+namespace td {
+
+namespace n = mpvname;
+
+namespace {
+
+// How far before an exact seek's target the demuxer starts reading in MPEG streams, so that the
+// group of pictures holding the target is decoded from its start (seconds).
+constexpr double kMpegDemuxerOffset = 1.5;
+// After a file is open, how long Load waits at most for its first picture.
+constexpr int kFirstPictureWaitMs = 1500;
+// A first picture later than this is taken as a time stamp oddity, not as the file's time 0.
+constexpr double kMaxOrigin = 1.0;
+
+// --- Video CD track files through the sector reader -------------------------------------------
+
+int64_t CdxaRead(void* cookie, char* buffer, uint64_t bytes)
+{
+    return static_cast<CdxaStream*>(cookie)->Read(buffer, static_cast<int64_t>(bytes));
+}
+
+int64_t CdxaSeek(void* cookie, int64_t offset)
+{
+    return static_cast<CdxaStream*>(cookie)->Seek(offset) ? offset : int64_t{MPV_ERROR_GENERIC};
+}
+
+int64_t CdxaSize(void* cookie)
+{
+    return static_cast<CdxaStream*>(cookie)->Size();
+}
+
+void CdxaClose(void* cookie)
+{
+    delete static_cast<CdxaStream*>(cookie);
+}
+
+// Runs on libmpv's demuxer thread for every "tdcdxa://PATH" it opens.
+int CdxaOpen(void*, char* uri, mpv_stream_cb_info* info)
+{
+    const QByteArray prefix = QByteArray(n::kCdxaProtocol) + "://";
+    const QByteArray url(uri);
+    if (!url.startsWith(prefix))
+        return MPV_ERROR_LOADING_FAILED;
+    auto stream = std::make_unique<CdxaStream>();
+    if (!stream->Open(QFile::decodeName(url.mid(prefix.size()))))
+        return MPV_ERROR_LOADING_FAILED;
+    info->cookie = stream.release();
+    info->read_fn = CdxaRead;
+    info->seek_fn = CdxaSeek;
+    info->size_fn = CdxaSize;
+    info->close_fn = CdxaClose;
+    return 0;
+}
+
+// --- File kinds --------------------------------------------------------------------------------
+
+bool StartsWithPackHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArray("\x00\x00\x01\xba", 4);
+}
+
+}  // namespace
+
+// What Load learns about a file before libmpv opens it.
+struct MpvEngine::FileFacts {
+    QByteArray url;                              // what libmpv is told to open
+    bool mpegVideo = false;                      // needs the demuxer offset for exact seeks
+    std::optional<ElementaryStreamInfo> stream;  // an elementary stream's own index
+};
+
+MpvEngine::MpvEngine(QObject* parent) : QObject(parent)
+{
+    CreateMpv();
+}
+
+MpvEngine::~MpvEngine()
+{
+    if (!m_mpv)
+        return;
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    if (m_render) {
+        // The render context must go before the core it belongs to.
+        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+        mpv_render_context_free(m_render);
+    }
+    mpv_terminate_destroy(m_mpv);
+}
+
+void MpvEngine::CreateMpv()
+{
+    // libmpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv = mpv_create();
+    if (!m_mpv) {
+        m_startError = QStringLiteral("the playback library could not be started");
+        return;
+    }
+    const std::pair<const char*, const char*> options[] = {
+        {n::kConfig, n::kNo},
+        {n::kLoadScripts, n::kNo},
+        {n::kYtdl, n::kNo},
+        {n::kOsc, n::kNo},
+        {n::kInputDefaultBindings, n::kNo},
+        {n::kInputVoKeyboard, n::kNo},
+        {n::kInputMediaKeys, n::kNo},
+        {n::kTerminal, n::kNo},
+        {n::kKeepOpen, n::kYes},
+        {n::kHrSeek, n::kYes},
+        {n::kAudioFallbackToNull, n::kYes},
+        {n::kVo, n::kVoLibmpv},
+        {n::kIdle, n::kYes},
+        {n::kPause, n::kYes},
+        {n::kLoadUnsafePlaylists, n::kNo},
+        {n::kOsdLevel, "0"},
+        {n::kAudioDisplay, n::kNo},
+        {n::kSubAuto, n::kNo},
+        {n::kAudioFileAuto, n::kNo},
+        {n::kResumePlayback, n::kNo},
+    };
+    for (const auto& [name, value] : options)
+        mpv_set_option_string(m_mpv, name, value);
+
+    int error = mpv_initialize(m_mpv);
+    if (error >= 0)
+        error = mpv_stream_cb_add_ro(m_mpv, n::kCdxaProtocol, nullptr, CdxaOpen);
+    if (error >= 0) {
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        error = mpv_render_context_create(&m_render, m_mpv, params);
+    }
+    if (error < 0) {
+        m_startError = QString::fromUtf8(mpv_error_string(error));
+        m_render = nullptr;
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+        return;
+    }
+    // Reaching the end is a stop, even once the position is moved away from the end again.
+    mpv_observe_property(m_mpv, 0, n::kEofReached, MPV_FORMAT_FLAG);
+    mpv_set_wakeup_callback(m_mpv, &MpvEngine::WakeupCallback, this);
+    mpv_render_context_set_update_callback(m_render, &MpvEngine::RenderUpdateCallback, this);
+}
+
+// --- Callbacks from libmpv's threads: post to the GUI thread, never call libmpv here ------------
+
+void MpvEngine::WakeupCallback(void* self)
+{
+    auto* engine = static_cast<MpvEngine*>(self);
+    if (engine->m_wakeupPending.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        engine,
+        [engine] {
+            engine->m_wakeupPending = false;
+            engine->DrainEvents();
+        },
+        Qt::QueuedConnection);
+}
+
+void MpvEngine::RenderUpdateCallback(void* self)
+{
+    auto* engine = static_cast<MpvEngine*>(self);
+    if (engine->m_renderPending.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        engine,
+        [engine] {
+            engine->m_renderPending = false;
+            engine->OnRenderUpdate();
+        },
+        Qt::QueuedConnection);
+}
+
+void MpvEngine::DrainEvents()
+{
+    if (!m_mpv)
+        return;
+    for (;;) {
+        mpv_event* event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        HandleEvent(*event);
+    }
+}
+
+void MpvEngine::HandleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_PLAYBACK_RESTART:
+        m_restarting = false;
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* property = static_cast<const mpv_event_property*>(event.data);
+        if (qstrcmp(property->name, n::kEofReached) == 0 && property->format == MPV_FORMAT_FLAG &&
+            *static_cast<const int*>(property->data) && !m_restarting)
+            m_stopped = true;
+        break;
+    }
+    case MPV_EVENT_END_FILE: {
+        // With keep-open only an error ends a file by itself.
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->reason == MPV_END_FILE_REASON_ERROR)
+            m_stopped = true;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvEngine::OnRenderUpdate()
+{
+    if (!m_render)
+        return;
+    const uint64_t flags = mpv_render_context_update(m_render);
+    if (!(flags & MPV_RENDER_UPDATE_FRAME))
+        return;
+    if (m_frameReady) {
+        m_frameReady();
+        return;
+    }
+    // Nobody shows the video: take the picture anyway, or libmpv waits for it on every frame.
+    QImage scratch(16, 16, QImage::Format_RGB32);
+    RenderFrame(scratch);
+}
+
+// --- Loading -----------------------------------------------------------------------------------
+
+void MpvEngine::Unload()
+{
+    m_loaded = false;
+    m_width = m_height = 0;
+    m_fps = 0;
+    m_duration = 0;
+    m_frames = 0;
+    m_origin = 0;
+    m_stopped = true;
+    m_restarting = false;
+}
+
+LoadResult MpvEngine::Load(const QString& path)
+{
+    Unload();
+    if (!m_mpv)
+        return {false, m_startError};
+
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {false, QStringLiteral("file not found")};
+    if (!info.isFile())
+        return {false, QStringLiteral("not a file")};
+    const QString absolute = info.absoluteFilePath();
+
+    FileFacts facts;
+    facts.url = QFile::encodeName(absolute);
+    if (CdxaStream::IsCdxaFile(absolute)) {
+        facts.url = QByteArray(n::kCdxaProtocol) + "://" + facts.url;
+        facts.mpegVideo = true;
+    } else if (ElementaryStreamIndex::IsElementaryVideo(absolute)) {
+        facts.stream = ElementaryStreamIndex::Scan(absolute);
+        facts.mpegVideo = true;
+    } else {
+        facts.mpegVideo = StartsWithPackHeader(absolute);
+    }
+
+    // A loaded file must not start by itself.
+    SetFlag(n::kPause, true);
+    SetDouble(n::kHrSeekDemuxerOffset, facts.mpegVideo ? kMpegDemuxerOffset : 0.0);
+
+    // Events of earlier files must not be mistaken for this load's.
+    DrainEvents();
+
+    const char* command[] = {n::kLoadfile, facts.url.constData(), n::kReplace, nullptr};
+    mpv_node result{};
+    int error = mpv_command_ret(m_mpv, command, &result);
+    if (error < 0)
+        return {false, QString::fromUtf8(mpv_error_string(error))};
+    int64_t entryId = -1;
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            const mpv_node& value = result.u.list->values[i];
+            if (qstrcmp(result.u.list->keys[i], n::kPlaylistEntryId) == 0 &&
+                value.format == MPV_FORMAT_INT64)
+                entryId = value.u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+
+    // Wait for this entry's start, then its FILE_LOADED or its END_FILE.
+    QElapsedTimer clock;
+    clock.start();
+    bool started = false;
+    bool opened = false;
+    QString failure;
+    while (!opened && failure.isEmpty()) {
+        const qint64 left = kLoadTimeoutMs - clock.elapsed();
+        if (left <= 0) {
+            failure = QStringLiteral("timed out while opening the file");
+            break;
+        }
+        mpv_event* event = mpv_wait_event(m_mpv, left / 1000.0);
+        switch (event->event_id) {
+        case MPV_EVENT_START_FILE: {
+            const auto* start = static_cast<const mpv_event_start_file*>(event->data);
+            if (entryId < 0 || start->playlist_entry_id == entryId) {
+                entryId = start->playlist_entry_id;
+                started = true;
+            }
+            break;
+        }
+        case MPV_EVENT_FILE_LOADED:
+            opened = started;
+            break;
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<const mpv_event_end_file*>(event->data);
+            if (end->playlist_entry_id != entryId)
+                break;  // the previous file ending
+            if (end->reason == MPV_END_FILE_REASON_ERROR)
+                failure = QString::fromUtf8(mpv_error_string(end->error));
+            else if (end->reason == MPV_END_FILE_REASON_REDIRECT)
+                failure = QStringLiteral("the file is a playlist, not a media file");
+            else
+                failure = QStringLiteral("the file was closed while opening");
+            break;
+        }
+        default:
+            HandleEvent(*event);
+            break;
+        }
+    }
+    if (failure.isEmpty()) {
+        // The first picture is decoded after the file is open; its time is the file's time 0.
+        // Elementary streams carry no time stamps: libmpv numbers their pictures from 0 when a
+        // file opens but from one picture later after any seek, so they are seeked to their
+        // start once here and every later position is measured on that second scale.
+        const auto waitForPicture = [&] {
+            const qint64 deadline =
+                std::min<qint64>(clock.elapsed() + kFirstPictureWaitMs, kLoadTimeoutMs);
+            while (clock.elapsed() < deadline) {
+                mpv_event* event = mpv_wait_event(m_mpv, (deadline - clock.elapsed()) / 1000.0);
+                if (event->event_id == MPV_EVENT_PLAYBACK_RESTART)
+                    return true;
+                if (event->event_id == MPV_EVENT_END_FILE) {
+                    failure = QStringLiteral("the file ended while opening");
+                    return false;
+                }
+                HandleEvent(*event);
+            }
+            return false;
+        };
+        bool shown = waitForPicture();
+        if (shown && facts.stream) {
+            SeekExact(0);
+            shown = waitForPicture();
+        }
+        if (shown) {
+            const double first = GetDouble(n::kTimePos, 0);
+            m_origin = first > 0 && first < kMaxOrigin ? first : 0;
+        }
+    }
+    if (failure.isEmpty() && !ReadFileFacts(facts))
+        failure = QStringLiteral("the file has no video");
+    if (!failure.isEmpty()) {
+        // Leave nothing half open: a playlist would otherwise go on to its entries.
+        const char* stop[] = {n::kStop, nullptr};
+        mpv_command(m_mpv, stop);
+        Unload();
+        return {false, failure};
+    }
+    m_loaded = true;
+    return {true, {}};
+}
+
+bool MpvEngine::ReadFileFacts(const FileFacts& facts)
+{
+    m_width = static_cast<int>(GetInt(n::kVideoWidth, 0));
+    m_height = static_cast<int>(GetInt(n::kVideoHeight, 0));
+    if (m_width <= 0 || m_height <= 0) {
+        m_width = static_cast<int>(GetInt(n::kDecodedWidth, 0));
+        m_height = static_cast<int>(GetInt(n::kDecodedHeight, 0));
+    }
+    if (m_width <= 0 || m_height <= 0) {
+        m_width = m_height = 0;
+        return false;
+    }
+    m_fps = std::max(0.0, GetDouble(n::kContainerFps, 0));
+    m_duration = std::max(0.0, GetDouble(n::kDuration, 0));
+    if (facts.stream && facts.stream->frameRate > 0) {
+        m_fps = facts.stream->frameRate;
+        m_frames = facts.stream->frameCount;
+        m_duration = facts.stream->DurationSeconds();
+    } else {
+        m_frames = m_fps > 0 ? std::llround(m_duration * m_fps) : 0;
+    }
+    return true;
+}
+
+// --- Position and seeking ----------------------------------------------------------------------
+
+double MpvEngine::PositionSeconds() const
+{
+    if (!m_loaded)
+        return 0;
+    return std::clamp(GetDouble(n::kTimePos, m_origin) - m_origin, 0.0, m_duration);
+}
+
+int64_t MpvEngine::PositionFrame() const
+{
+    if (!m_loaded || m_frames <= 0 || m_fps <= 0)
+        return 0;
+    // The time of the picture shown, counted in pictures from the first one. libmpv's own
+    // estimated-frame-number scales by its idea of the length, which is only a guess for
+    // elementary streams.
+    const double time = GetDouble(n::kTimePos, m_origin) - m_origin;
+    return std::clamp<int64_t>(std::llround(time * m_fps), 0, m_frames - 1);
+}
+
+void MpvEngine::SeekExact(double seconds)
+{
+    mpv_node args[3];
+    args[0].format = MPV_FORMAT_STRING;
+    args[0].u.string = const_cast<char*>(n::kSeek);
+    args[1].format = MPV_FORMAT_DOUBLE;
+    args[1].u.double_ = seconds;
+    args[2].format = MPV_FORMAT_STRING;
+    args[2].u.string = const_cast<char*>(n::kAbsoluteExact);
+    mpv_node_list list{3, args, nullptr};
+    mpv_node command;
+    command.format = MPV_FORMAT_NODE_ARRAY;
+    command.u.list = &list;
+    mpv_command_node(m_mpv, &command, nullptr);
+}
+
+void MpvEngine::SeekSeconds(double seconds)
+{
+    if (!m_loaded)
+        return;
+    if (m_frames > 0 && m_fps > 0 && seconds * m_fps > m_frames - 1) {
+        SeekFrame(m_frames - 1);
+        return;
+    }
+    SeekExact(m_origin + std::max(0.0, seconds));
+}
+
+void MpvEngine::SeekFrame(int64_t frame)
+{
+    if (!m_loaded || m_frames <= 0 || m_fps <= 0)
+        return;
+    frame = std::clamp<int64_t>(frame, 0, m_frames - 1);
+    SeekExact(m_origin + frame / m_fps);
+}
+
+// --- Transport ---------------------------------------------------------------------------------
+
+void MpvEngine::SetRate(double rate)
+{
+    if (m_mpv && rate > 0)
+        SetDouble(n::kSpeed, rate);
+}
+
+void MpvEngine::SetLoop(bool endless)
+{
+    if (m_mpv)
+        mpv_set_property_string(m_mpv, n::kLoopFile, endless ? n::kInf : n::kNo);
+}
+
+void MpvEngine::SetVolume(double percent)
+{
+    if (m_mpv)
+        SetDouble(n::kVolume, std::clamp(percent, 0.0, 100.0));
+}
+
+void MpvEngine::Play()
+{
+    if (!m_loaded)
+        return;
+    if (GetFlag(n::kEofReached)) {
+        // Until the restart has shown its first picture libmpv still reports the end.
+        m_restarting = true;
+        SeekExact(m_origin);
+    }
+    m_stopped = false;
+    SetFlag(n::kPause, false);
+}
+
+void MpvEngine::Pause()
+{
+    if (!m_loaded)
+        return;
+    SetFlag(n::kPause, true);
+    m_stopped = false;
+}
+
+void MpvEngine::Stop()
+{
+    if (!m_loaded)
+        return;
+    SetFlag(n::kPause, true);
+    m_stopped = true;
+}
+
+EngineState MpvEngine::State() const
+{
+    if (!m_loaded || m_stopped || (!m_restarting && GetFlag(n::kEofReached)))
+        return EngineState::Stopped;
+    return GetFlag(n::kPause) ? EngineState::Paused : EngineState::Playing;
+}
+
+// --- Video -------------------------------------------------------------------------------------
+
+void MpvEngine::SetFrameReadyCallback(std::function<void()> callback)
+{
+    m_frameReady = std::move(callback);
+}
+
+bool MpvEngine::RenderFrame(QImage& target)
+{
+    if (!m_render || !m_loaded || target.isNull())
+        return false;
+    if (target.format() != QImage::Format_RGB32)
+        target = QImage(target.size(), QImage::Format_RGB32);
+    int size[2] = {target.width(), target.height()};
+    size_t stride = static_cast<size_t>(target.bytesPerLine());
+    int block = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, size},
+        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>(n::kSwFormatRgb32)},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+        {MPV_RENDER_PARAM_SW_POINTER, target.bits()},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    return mpv_render_context_render(m_render, params) >= 0;
+}
+
+// --- Typed property access ---------------------------------------------------------------------
+
+bool MpvEngine::GetFlag(const char* name) const
+{
+    int value = 0;
+    return m_mpv && mpv_get_property(m_mpv, name, MPV_FORMAT_FLAG, &value) >= 0 && value != 0;
+}
+
+double MpvEngine::GetDouble(const char* name, double fallback) const
+{
+    double value = 0;
+    if (!m_mpv || mpv_get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value) < 0 || !std::isfinite(value))
+        return fallback;
+    return value;
+}
+
+int64_t MpvEngine::GetInt(const char* name, int64_t fallback) const
+{
+    int64_t value = 0;
+    if (!m_mpv || mpv_get_property(m_mpv, name, MPV_FORMAT_INT64, &value) < 0)
+        return fallback;
+    return value;
+}
+
+void MpvEngine::SetFlag(const char* name, bool value)
+{
+    int flag = value ? 1 : 0;
+    mpv_set_property(m_mpv, name, MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvEngine::SetDouble(const char* name, double value)
+{
+    mpv_set_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value);
+}
+
+}  // namespace td

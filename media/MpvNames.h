@@ -1,0 +1,66 @@
+#pragma once
+// Every libmpv option, property, command and protocol name the engine uses, in one place, so a
+// rename in a later libmpv is one edit and a typo cannot hide in a string literal elsewhere.
+
+namespace td::mpvname {
+
+// Options set once before mpv_initialize: an embedded player that trusts no configuration, script,
+// key binding or on-screen controller of its own, and never starts a file by itself.
+inline constexpr const char* kConfig = "config";
+inline constexpr const char* kLoadScripts = "load-scripts";
+inline constexpr const char* kYtdl = "ytdl";
+inline constexpr const char* kOsc = "osc";
+inline constexpr const char* kInputDefaultBindings = "input-default-bindings";
+inline constexpr const char* kInputVoKeyboard = "input-vo-keyboard";
+inline constexpr const char* kInputMediaKeys = "input-media-keys";
+inline constexpr const char* kTerminal = "terminal";
+inline constexpr const char* kKeepOpen = "keep-open";
+inline constexpr const char* kHrSeek = "hr-seek";
+inline constexpr const char* kAudioFallbackToNull = "audio-fallback-to-null";
+inline constexpr const char* kVo = "vo";
+inline constexpr const char* kIdle = "idle";
+inline constexpr const char* kLoadUnsafePlaylists = "load-unsafe-playlists";
+inline constexpr const char* kOsdLevel = "osd-level";
+inline constexpr const char* kAudioDisplay = "audio-display";
+inline constexpr const char* kSubAuto = "sub-auto";
+inline constexpr const char* kAudioFileAuto = "audio-file-auto";
+inline constexpr const char* kResumePlayback = "resume-playback";
+
+// Runtime properties.
+inline constexpr const char* kPause = "pause";
+inline constexpr const char* kHrSeekDemuxerOffset = "hr-seek-demuxer-offset";
+inline constexpr const char* kLoopFile = "loop-file";
+inline constexpr const char* kSpeed = "speed";
+inline constexpr const char* kVolume = "volume";
+inline constexpr const char* kEofReached = "eof-reached";
+inline constexpr const char* kIdleActive = "idle-active";
+inline constexpr const char* kTimePos = "time-pos";
+inline constexpr const char* kDuration = "duration";
+inline constexpr const char* kContainerFps = "container-fps";
+inline constexpr const char* kVideoWidth = "current-tracks/video/demux-w";
+inline constexpr const char* kVideoHeight = "current-tracks/video/demux-h";
+inline constexpr const char* kDecodedWidth = "width";
+inline constexpr const char* kDecodedHeight = "height";
+
+// Values.
+inline constexpr const char* kYes = "yes";
+inline constexpr const char* kNo = "no";
+inline constexpr const char* kInf = "inf";
+inline constexpr const char* kVoLibmpv = "libmpv";
+
+// Commands and their arguments.
+inline constexpr const char* kLoadfile = "loadfile";
+inline constexpr const char* kReplace = "replace";
+inline constexpr const char* kStop = "stop";
+inline constexpr const char* kSeek = "seek";
+inline constexpr const char* kAbsoluteExact = "absolute+exact";
+inline constexpr const char* kPlaylistEntryId = "playlist_entry_id";
+
+// Pixel layout of the software renderer that matches QImage::Format_RGB32 on a little-endian
+// machine (bytes B, G, R, unused).
+inline constexpr const char* kSwFormatRgb32 = "bgr0";
+
+// Our own protocol for Video CD track files, served by the sector reader.
+inline constexpr const char* kCdxaProtocol = "tdcdxa";
+
+}  // namespace td::mpvname

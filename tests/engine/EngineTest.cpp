@@ -1,0 +1,424 @@
+// The libmpv engine playing the generated test clips (scripts/make-test-media). Every picture of
+// those clips carries its frame number in a strip along the top, so each check about frames is
+// made against the picture actually drawn, not only against what the engine reports.
+
+#include "media/CdxaStream.h"
+#include "media/MpvEngine.h"
+#include "support/FrameStrip.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using td::EngineState;
+using td::MpvEngine;
+
+namespace {
+
+QString Media(const char* name)
+{
+    return QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(QString::fromLatin1(name));
+}
+
+struct Clip {
+    const char* name;
+    int width;
+    int height;
+    double fps;
+    int64_t frames;
+};
+
+// What make-test-media makes.
+const Clip kClips[] = {
+    {"clip352.mpg", 352, 240, 30000.0 / 1001, 150},
+    {"clip320.mpg", 320, 240, 30000.0 / 1001, 90},
+    {"clip640.mpg", 640, 480, 25, 75},
+    {"clip.m1v", 352, 240, 30000.0 / 1001, 120},
+    {"clip.avi", 320, 240, 25, 100},
+    {"clip.dat", 352, 240, 30000.0 / 1001, 150},
+};
+
+std::string ClipName(const testing::TestParamInfo<Clip>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+class EngineTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qEnvironmentVariable("TD_TEST_MEDIA").isEmpty()) << "TD_TEST_MEDIA is not set";
+        engine = std::make_unique<MpvEngine>();
+        ASSERT_TRUE(engine->IsValid());
+        // Take every picture as the video surface would, so playback keeps time.
+        engine->SetFrameReadyCallback([this] {
+            QImage image(engine->VideoWidth() > 0 ? engine->VideoWidth() : 16,
+                         engine->VideoHeight() > 0 ? engine->VideoHeight() : 16, QImage::Format_RGB32);
+            engine->RenderFrame(image);
+            ++framesReady;
+        });
+    }
+
+    void LoadOk(const QString& path)
+    {
+        const td::LoadResult result = engine->Load(path);
+        ASSERT_TRUE(result.ok) << path.toStdString() << ": " << result.reason.toStdString();
+    }
+
+    // The frame number in the picture the engine draws now, at the clip's own size.
+    int Shown()
+    {
+        QImage image(engine->VideoWidth(), engine->VideoHeight(), QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        if (!engine->RenderFrame(image))
+            return -1;
+        return td::test::ReadFrameNumber(image);
+    }
+
+    // Waits (pumping the event loop) until the picture drawn and the reported frame are both
+    // `frame`, then makes sure the picture stays there. Returns the last number seen otherwise.
+    int SettleOn(int64_t frame)
+    {
+        int shown = -1;
+        const bool reached = QTest::qWaitFor([&] {
+            shown = Shown();
+            return shown == frame && engine->PositionFrame() == frame;
+        }, 5000);
+        if (!reached)
+            return shown == frame ? -3 : shown;
+        QTest::qWait(150);
+        return engine->PositionFrame() == frame ? Shown() : -2;
+    }
+
+    bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
+    {
+        return QTest::qWaitFor(condition, ms);
+    }
+
+    std::unique_ptr<MpvEngine> engine;
+    int framesReady = 0;
+};
+
+class ClipTest : public EngineTest, public testing::WithParamInterface<Clip> {};
+
+TEST_P(ClipTest, LoadsWithSizeLengthAndFrameCountShowingFirstPictureStopped)
+{
+    const Clip& clip = GetParam();
+    LoadOk(Media(clip.name));
+    EXPECT_EQ(engine->VideoWidth(), clip.width);
+    EXPECT_EQ(engine->VideoHeight(), clip.height);
+    EXPECT_NEAR(engine->FrameRate(), clip.fps, 0.01);
+    EXPECT_EQ(engine->FrameCount(), clip.frames);
+    EXPECT_NEAR(engine->DurationSeconds(), clip.frames / clip.fps, 0.1);
+    EXPECT_EQ(engine->State(), EngineState::Stopped);
+    EXPECT_EQ(SettleOn(0), 0);
+    EXPECT_EQ(engine->State(), EngineState::Stopped) << "a loaded file must not start by itself";
+}
+
+TEST_P(ClipTest, ExactSeeksShowTheAskedPicture)
+{
+    const Clip& clip = GetParam();
+    LoadOk(Media(clip.name));
+    const int64_t last = clip.frames - 1;
+    // Forward and backward, across groups of pictures, both ends, a step back of five.
+    for (int64_t frame : {int64_t{50}, int64_t{45}, int64_t{1}, last, int64_t{17}, last / 2,
+                          int64_t{0}, last - 1, int64_t{33}, int64_t{28}}) {
+        engine->SeekFrame(frame);
+        EXPECT_EQ(SettleOn(frame), frame) << clip.name << " seek to frame " << frame;
+    }
+    // Out of range goes to the ends, never from the end backwards.
+    engine->SeekFrame(-5);
+    EXPECT_EQ(SettleOn(0), 0) << clip.name;
+    engine->SeekFrame(clip.frames + 40);
+    EXPECT_EQ(SettleOn(last), last) << clip.name;
+    EXPECT_EQ(engine->State(), EngineState::Stopped);
+}
+
+TEST_P(ClipTest, SeekInSecondsShowsThePictureOfThatTime)
+{
+    const Clip& clip = GetParam();
+    LoadOk(Media(clip.name));
+    engine->SeekSeconds(2.0);
+    ASSERT_TRUE(WaitFor([&] {
+        return std::abs(engine->PositionFrame() - 2.0 * clip.fps) <= 1.0 &&
+               Shown() == engine->PositionFrame();
+    })) << "at frame " << engine->PositionFrame() << " showing " << Shown();
+    EXPECT_NEAR(engine->PositionSeconds(), 2.0, 1.0 / clip.fps + 1e-3);
+    engine->SeekSeconds(-1);
+    EXPECT_EQ(SettleOn(0), 0);
+    engine->SeekSeconds(1e6);
+    EXPECT_EQ(SettleOn(clip.frames - 1), clip.frames - 1);
+}
+
+TEST_P(ClipTest, PlaysToTheEndAndStopsOnTheLastPicture)
+{
+    const Clip& clip = GetParam();
+    LoadOk(Media(clip.name));
+    engine->SetLoop(false);
+    engine->SeekFrame(clip.frames - 20);
+    engine->Play();
+    EXPECT_EQ(engine->State(), EngineState::Playing);
+    ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }))
+        << "still " << static_cast<int>(engine->State()) << " at frame " << engine->PositionFrame();
+    EXPECT_EQ(SettleOn(clip.frames - 1), clip.frames - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ClipTest, testing::ValuesIn(kClips), ClipName);
+
+TEST_F(EngineTest, PlayAfterTheEndRestartsFromTheStart)
+{
+    LoadOk(Media("clip320.mpg"));
+    engine->SeekFrame(80);
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }));
+    // Moving away from the end keeps it stopped.
+    engine->SeekFrame(60);
+    EXPECT_EQ(SettleOn(60), 60);
+    EXPECT_EQ(engine->State(), EngineState::Stopped);
+    // Play from there goes on from there, to the end again.
+    engine->Play();
+    EXPECT_EQ(engine->State(), EngineState::Playing);
+    ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }));
+    EXPECT_EQ(engine->PositionFrame(), 89);
+    engine->Play();
+    EXPECT_EQ(engine->State(), EngineState::Playing);
+    ASSERT_TRUE(WaitFor([&] { return engine->PositionFrame() < 40; }))
+        << "at frame " << engine->PositionFrame();
+    // And it really plays on from there.
+    const int64_t from = engine->PositionFrame();
+    EXPECT_TRUE(WaitFor([&] { return engine->PositionFrame() > from + 5; }));
+    EXPECT_EQ(engine->State(), EngineState::Playing);
+}
+
+TEST_F(EngineTest, EndlessLoopPlaysPastTheEnd)
+{
+    LoadOk(Media("clip320.mpg"));
+    engine->SetLoop(true);
+    engine->SeekFrame(75);
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->PositionFrame() > 80; }));
+    ASSERT_TRUE(WaitFor([&] { return engine->PositionFrame() < 30; }))
+        << "no wrap, at frame " << engine->PositionFrame();
+    EXPECT_EQ(engine->State(), EngineState::Playing);
+    // Loop off again: the next end stops.
+    engine->SetLoop(false);
+    ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }, 8000));
+    EXPECT_EQ(engine->PositionFrame(), 89);
+}
+
+TEST_F(EngineTest, RateChangesHowFastThePositionMoves)
+{
+    LoadOk(Media("clip352.mpg"));
+    for (double rate : {2.0, 0.5}) {
+        engine->SeekFrame(0);
+        ASSERT_EQ(SettleOn(0), 0);
+        engine->SetRate(rate);
+        engine->Play();
+        // Wait for the first advance, then measure over a stretch of wall time.
+        ASSERT_TRUE(WaitFor([&] { return engine->PositionSeconds() > 0.05; }));
+        const double start = engine->PositionSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(1200);
+        const double advanced = engine->PositionSeconds() - start;
+        const double wall = clock.elapsed() / 1000.0;
+        engine->Pause();
+        // Loose bounds: they tell 0.5x, 1x and 2x apart and nothing more.
+        EXPECT_GT(advanced / wall, rate * 0.7) << "rate " << rate;
+        EXPECT_LT(advanced / wall, rate * 1.35) << "rate " << rate;
+    }
+}
+
+TEST_F(EngineTest, PauseHoldsAndStopReportsStoppedKeepingThePosition)
+{
+    LoadOk(Media("clip352.mpg"));
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->PositionFrame() > 10; }));
+    engine->Pause();
+    EXPECT_EQ(engine->State(), EngineState::Paused);
+    const int64_t held = engine->PositionFrame();
+    QTest::qWait(300);
+    EXPECT_EQ(engine->PositionFrame(), held);
+    EXPECT_EQ(Shown(), held);
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->PositionFrame() > held + 5; }));
+    engine->Stop();
+    EXPECT_EQ(engine->State(), EngineState::Stopped);
+    const int64_t stopped = engine->PositionFrame();
+    QTest::qWait(300);
+    EXPECT_EQ(engine->PositionFrame(), stopped);
+    EXPECT_EQ(engine->State(), EngineState::Stopped);
+}
+
+TEST_F(EngineTest, BadFilesFailWithAReasonAndTheNextGoodFileLoads)
+{
+    for (const char* name : {"empty.mpg", "random.mpg", "text.mpg", "no-such-file.mpg"}) {
+        LoadOk(Media("clip352.mpg"));
+        const td::LoadResult result = engine->Load(Media(name));
+        EXPECT_FALSE(result.ok) << name;
+        EXPECT_FALSE(result.reason.isEmpty()) << name;
+        EXPECT_FALSE(result.reason.contains("timed out")) << name << ": " << result.reason.toStdString();
+        EXPECT_EQ(engine->VideoWidth(), 0) << name;
+        EXPECT_EQ(engine->VideoHeight(), 0) << name;
+        EXPECT_EQ(engine->DurationSeconds(), 0) << name;
+        EXPECT_EQ(engine->FrameCount(), 0) << name;
+        EXPECT_EQ(engine->State(), EngineState::Stopped) << name;
+        QImage image(32, 32, QImage::Format_RGB32);
+        EXPECT_FALSE(engine->RenderFrame(image)) << name;
+        // Nothing to act on, nothing breaks.
+        engine->SeekFrame(10);
+        engine->Play();
+        EXPECT_EQ(engine->State(), EngineState::Stopped) << name;
+    }
+    LoadOk(Media("clip320.mpg"));
+    EXPECT_EQ(engine->VideoWidth(), 320);
+    EXPECT_EQ(SettleOn(0), 0);
+}
+
+TEST_F(EngineTest, TruncatedFilePlaysItsShorterLength)
+{
+    LoadOk(Media("truncated.mpg"));
+    EXPECT_EQ(engine->VideoWidth(), 352);
+    EXPECT_GT(engine->FrameCount(), 40);
+    EXPECT_LT(engine->FrameCount(), 120);
+    engine->SeekFrame(30);
+    EXPECT_EQ(SettleOn(30), 30);
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }, 8000));
+    EXPECT_LE(engine->PositionFrame(), engine->FrameCount() - 1);
+}
+
+TEST_F(EngineTest, TinyFragmentBreaksNothing)
+{
+    const td::LoadResult result = engine->Load(Media("fragment.mpg"));
+    // Whether it counts as loaded or not, every call stays within bounds.
+    EXPECT_TRUE(result.ok || !result.reason.isEmpty());
+    engine->SeekFrame(10);
+    engine->SeekSeconds(1);
+    engine->Play();
+    QTest::qWait(300);
+    EXPECT_GE(engine->PositionFrame(), 0);
+    EXPECT_LE(engine->PositionFrame(), std::max<int64_t>(0, engine->FrameCount() - 1));
+    EXPECT_GE(engine->PositionSeconds(), 0);
+    QImage image(64, 48, QImage::Format_RGB32);
+    engine->RenderFrame(image);
+    engine->Stop();
+    LoadOk(Media("clip352.mpg"));
+    EXPECT_EQ(engine->FrameCount(), 150);
+    EXPECT_EQ(SettleOn(0), 0);
+}
+
+TEST_F(EngineTest, NewLoadReplacesAPlayingFile)
+{
+    LoadOk(Media("clip352.mpg"));
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->PositionFrame() > 10; }));
+    LoadOk(Media("clip640.mpg"));
+    EXPECT_EQ(engine->VideoWidth(), 640);
+    EXPECT_EQ(engine->State(), EngineState::Stopped);
+    EXPECT_EQ(SettleOn(0), 0);
+    // The same file twice in a row loads again.
+    engine->SeekFrame(40);
+    EXPECT_EQ(SettleOn(40), 40);
+    LoadOk(Media("clip640.mpg"));
+    EXPECT_EQ(engine->FrameCount(), 75);
+    EXPECT_EQ(SettleOn(0), 0);
+}
+
+TEST_F(EngineTest, RenderKeepsTheAspectWithBlackBars)
+{
+    QImage before(64, 64, QImage::Format_RGB32);
+    EXPECT_FALSE(engine->RenderFrame(before)) << "nothing loaded, nothing to draw";
+    LoadOk(Media("clip640.mpg"));
+    engine->SeekFrame(61);
+    ASSERT_EQ(SettleOn(61), 61);
+    // 4:3 into a tall target: bars above and below.
+    QImage tall(300, 500, QImage::Format_RGB32);
+    ASSERT_TRUE(engine->RenderFrame(tall));
+    const QRect picture = td::test::FitPicture({640, 480}, tall.size());
+    EXPECT_EQ(td::test::ReadFrameNumber(tall, picture), 61);
+    EXPECT_EQ(qGray(tall.pixel(150, picture.top() / 2)), 0);
+    EXPECT_EQ(qGray(tall.pixel(150, (picture.bottom() + tall.height()) / 2)), 0);
+    // Into a wide target of another format: bars left and right, still drawn as RGB32.
+    QImage wide(600, 200, QImage::Format_ARGB32_Premultiplied);
+    ASSERT_TRUE(engine->RenderFrame(wide));
+    EXPECT_EQ(wide.format(), QImage::Format_RGB32);
+    EXPECT_EQ(td::test::ReadFrameNumber(wide, td::test::FitPicture({640, 480}, wide.size())), 61);
+    EXPECT_EQ(qGray(wide.pixel(10, 100)), 0);
+}
+
+TEST_F(EngineTest, RendersTrueColours)
+{
+    // testsrc2 paints its left-most colour bar pure red below the strip.
+    LoadOk(Media("clip352.mpg"));
+    ASSERT_EQ(SettleOn(0), 0);
+    QImage image(352, 240, QImage::Format_RGB32);
+    ASSERT_TRUE(engine->RenderFrame(image));
+    const QColor colour = image.pixelColor(10, 200);
+    EXPECT_GT(colour.red(), 180);
+    EXPECT_LT(colour.blue(), 80);
+    EXPECT_LT(colour.green(), 80);
+}
+
+TEST_F(EngineTest, VideoCdFileGivesTheMpegStreamByteForByte)
+{
+    td::CdxaStream stream;
+    ASSERT_TRUE(stream.Open(Media("clip.dat")));
+    QFile mpeg(Media("clip352.mpg"));
+    ASSERT_TRUE(mpeg.open(QIODevice::ReadOnly));
+    const QByteArray expected = mpeg.readAll();
+    QByteArray data(stream.Size(), '\0');
+    ASSERT_EQ(stream.Read(data.data(), data.size()), data.size());
+    ASSERT_GE(data.size(), expected.size());
+    EXPECT_LT(data.size() - expected.size(), td::CdxaStream::kDataSize);
+    EXPECT_TRUE(data.startsWith(expected));
+}
+
+TEST_F(EngineTest, VideoCdFileAtAnAwkwardPathAndAPlainDatFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString awkward = dir.filePath("my clip %20 #1?.DAT");
+    ASSERT_TRUE(QFile::copy(Media("clip.dat"), awkward));
+    LoadOk(awkward);
+    EXPECT_EQ(engine->FrameCount(), 150);
+    engine->SeekFrame(99);
+    EXPECT_EQ(SettleOn(99), 99);
+    // A .dat that is a plain MPEG file plays as one.
+    const QString plain = dir.filePath("plain.dat");
+    ASSERT_TRUE(QFile::copy(Media("clip320.mpg"), plain));
+    LoadOk(plain);
+    EXPECT_EQ(engine->VideoWidth(), 320);
+    EXPECT_EQ(engine->FrameCount(), 90);
+}
+
+TEST_F(EngineTest, BareNameResolvesAgainstTheCurrentDirectory)
+{
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(qEnvironmentVariable("TD_TEST_MEDIA")));
+    const td::LoadResult result = engine->Load("clip.avi");
+    QDir::setCurrent(saved);
+    ASSERT_TRUE(result.ok) << result.reason.toStdString();
+    EXPECT_EQ(engine->FrameCount(), 100);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

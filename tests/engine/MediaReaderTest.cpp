@@ -1,0 +1,226 @@
+// The readers the engine puts in front of libmpv: Video CD sector files and the picture index of
+// elementary MPEG video. Built from bytes made here, including files that lie about themselves.
+
+#include "media/CdxaStream.h"
+#include "media/ElementaryStreamIndex.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using td::CdxaStream;
+using td::ElementaryStreamIndex;
+
+namespace {
+
+QByteArray Le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// A sector whose data bytes all equal `fill`, with sync, header, subheader and check bytes set to
+// values a reader must never pass on.
+QByteArray Sector(char fill)
+{
+    QByteArray sector;
+    sector += QByteArray("\x00\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x00", 12);
+    sector += QByteArray("\x00\x02\x00\x02", 4);
+    sector += QByteArray("\x01\x01\x62\x0f\x01\x01\x62\x0f", 8);
+    sector += QByteArray(CdxaStream::kDataSize, fill);
+    sector += QByteArray("\xEE\xEE\xEE\xEE", 4);
+    return sector;
+}
+
+QByteArray CdxaFile(const QByteArray& sectors, quint32 riffSize, quint32 dataSize,
+                    quint32 fmtSize = 16)
+{
+    QByteArray file = "RIFF" + Le32(riffSize) + "CDXA";
+    file += "fmt " + Le32(fmtSize) + QByteArray(16, '\0');
+    file += "data" + Le32(dataSize);
+    return file + sectors;
+}
+
+class ReaderTest : public testing::Test {
+protected:
+    QString Write(const char* name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ReaderTest, CdxaHandsOutOnlyTheDataBytesOfEachSector)
+{
+    const QByteArray sectors = Sector('a') + Sector('b') + Sector('c');
+    const QString path = Write("ok.dat", CdxaFile(sectors, 36 + sectors.size(), sectors.size()));
+    ASSERT_TRUE(CdxaStream::IsCdxaFile(path));
+    CdxaStream stream;
+    ASSERT_TRUE(stream.Open(path));
+    EXPECT_EQ(stream.Size(), 3 * CdxaStream::kDataSize);
+    QByteArray all(stream.Size() + 100, '\0');
+    ASSERT_EQ(stream.Read(all.data(), all.size()), stream.Size());
+    all.truncate(stream.Size());
+    EXPECT_EQ(all, QByteArray(2324, 'a') + QByteArray(2324, 'b') + QByteArray(2324, 'c'));
+    EXPECT_EQ(stream.Read(all.data(), 10), 0) << "at the end";
+
+    // A read across a sector boundary from a seek.
+    ASSERT_TRUE(stream.Seek(2324 - 3));
+    char buffer[6];
+    ASSERT_EQ(stream.Read(buffer, 6), 6);
+    EXPECT_EQ(QByteArray(buffer, 6), "aaabbb");
+    EXPECT_EQ(stream.Position(), 2324 + 3);
+    EXPECT_FALSE(stream.Seek(-1));
+    EXPECT_FALSE(stream.Seek(stream.Size() + 1));
+    EXPECT_TRUE(stream.Seek(stream.Size()));
+}
+
+TEST_F(ReaderTest, CdxaSizesComeFromTheFileNotFromItsHeader)
+{
+    const QByteArray sectors = Sector('x') + Sector('y') + Sector('z').left(1000);  // cut short
+    struct Case {
+        const char* name;
+        quint32 riff;
+        quint32 data;
+    } cases[] = {
+        {"huge.dat", 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {"zero.dat", 0, 0},
+        {"small.dat", 40, 2352},
+    };
+    for (const Case& c : cases) {
+        CdxaStream stream;
+        ASSERT_TRUE(stream.Open(Write(c.name, CdxaFile(sectors, c.riff, c.data)))) << c.name;
+        EXPECT_EQ(stream.SectorCount(), 2) << c.name << ": the partial sector is dropped";
+        QByteArray all(3 * 2324, '\0');
+        EXPECT_EQ(stream.Read(all.data(), all.size()), 2 * 2324) << c.name;
+    }
+}
+
+TEST_F(ReaderTest, CdxaRejectsWhatIsNotOne)
+{
+    const QByteArray sector = Sector('q');
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty.dat", {}},
+        {"short.dat", "RIFF\x10\x00"},
+        {"avi.dat", "RIFF" + Le32(100) + "AVI " + QByteArray(100, '\0')},
+        {"mpeg.dat", QByteArray("\x00\x00\x01\xba", 4) + QByteArray(5000, '\0')},
+        // A format chunk whose size jumps past the end of the file: no data chunk.
+        {"lyingfmt.dat", CdxaFile(sector, 100, 2352, 0xFFFFFFF0u)},
+        // Header only.
+        {"nodata.dat", QByteArray("RIFF") + Le32(4) + "CDXA"},
+    };
+    for (const Case& c : cases) {
+        const QString path = Write(c.name, c.bytes);
+        CdxaStream stream;
+        EXPECT_FALSE(stream.Open(path)) << c.name;
+        EXPECT_EQ(stream.Size(), 0) << c.name;
+    }
+    EXPECT_FALSE(CdxaStream::IsCdxaFile(dir.filePath("mpeg.dat")));
+    EXPECT_FALSE(CdxaStream::IsCdxaFile(dir.filePath("missing.dat")));
+}
+
+// --- Elementary stream index -------------------------------------------------------------------
+
+// A sequence header for 352x240 at the given frame rate code.
+QByteArray SequenceHeader(int rateCode)
+{
+    QByteArray bytes("\x00\x00\x01\xb3\x16\x00\xf0", 7);
+    bytes += static_cast<char>(0x10 | rateCode);
+    bytes += QByteArray("\xff\xff\xe0\x00", 4);
+    return bytes;
+}
+
+QByteArray Picture(int structure = 0, int payload = 40)
+{
+    QByteArray bytes("\x00\x00\x01\x00\x00\x10\xff\xf8", 8);
+    if (structure) {  // MPEG-2 picture coding extension
+        bytes += QByteArray("\x00\x00\x01\xb5\x8f\xff", 6);
+        bytes += static_cast<char>(0xf0 | structure);
+        bytes += QByteArray("\x80\x00", 2);
+    }
+    bytes += QByteArray("\x00\x00\x01\x01", 4) + QByteArray(payload, '\x55');
+    return bytes;
+}
+
+TEST(ElementaryStreamIndexTest, CountsPicturesAndReadsTheSequenceHeader)
+{
+    QByteArray stream = SequenceHeader(4);
+    for (int i = 0; i < 7; ++i)
+        stream += Picture();
+    stream += SequenceHeader(4);  // repeated headers are not pictures
+    for (int i = 0; i < 5; ++i)
+        stream += Picture();
+    const auto info = ElementaryStreamIndex::Scan(reinterpret_cast<const uint8_t*>(stream.constData()),
+                                                  stream.size());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 352);
+    EXPECT_EQ(info->height, 240);
+    EXPECT_NEAR(info->frameRate, 29.97, 0.001);
+    EXPECT_EQ(info->frameCount, 12);
+    EXPECT_NEAR(info->DurationSeconds(), 12 / (30000.0 / 1001), 1e-9);
+}
+
+TEST(ElementaryStreamIndexTest, TwoFieldPicturesMakeOneFrame)
+{
+    QByteArray stream = SequenceHeader(3);
+    for (int i = 0; i < 4; ++i)
+        stream += Picture(1) + Picture(2);  // top and bottom fields
+    stream += Picture(3) + Picture(3);      // two frame pictures
+    const auto info = ElementaryStreamIndex::Scan(reinterpret_cast<const uint8_t*>(stream.constData()),
+                                                  stream.size());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->frameRate, 25);
+    EXPECT_EQ(info->frameCount, 6);
+}
+
+TEST(ElementaryStreamIndexTest, RejectsStreamsWithoutASequenceHeaderAndBadRates)
+{
+    const QByteArray program = QByteArray("\x00\x00\x01\xba", 4) + Picture();
+    EXPECT_FALSE(ElementaryStreamIndex::Scan(reinterpret_cast<const uint8_t*>(program.constData()),
+                                             program.size()));
+    EXPECT_FALSE(ElementaryStreamIndex::Scan(nullptr, 0));
+    const QByteArray cut = SequenceHeader(4).left(6);  // header cut short: no size, no rate
+    const auto info = ElementaryStreamIndex::Scan(reinterpret_cast<const uint8_t*>(cut.constData()),
+                                                  cut.size());
+    EXPECT_TRUE(!info || (info->frameRate == 0 && info->DurationSeconds() == 0));
+    const QByteArray badRate = SequenceHeader(15) + Picture();
+    const auto bad = ElementaryStreamIndex::Scan(reinterpret_cast<const uint8_t*>(badRate.constData()),
+                                                 badRate.size());
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->frameRate, 0);
+    EXPECT_EQ(bad->DurationSeconds(), 0);
+}
+
+TEST_F(ReaderTest, IndexSeesStartCodesSplitAcrossItsReads)
+{
+    // The file is read in 1 MiB pieces: put picture start codes across every split position of
+    // the first boundary.
+    const int piece = 1 << 20;
+    QByteArray stream = SequenceHeader(4);
+    int expected = 0;
+    for (int split = 0; split <= 12; ++split) {
+        const int target = piece * (split + 1) - split;  // start code begins `split` bytes early
+        stream += QByteArray(target - stream.size(), '\x55');
+        stream += Picture();
+        ++expected;
+    }
+    const QString path = Write("split.m1v", stream);
+    ASSERT_TRUE(ElementaryStreamIndex::IsElementaryVideo(path));
+    const auto info = ElementaryStreamIndex::Scan(path);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->frameCount, expected);
+    EXPECT_FALSE(ElementaryStreamIndex::IsElementaryVideo(dir.filePath("missing.m1v")));
+}
+
+}  // namespace
