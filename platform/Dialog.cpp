@@ -16,7 +16,7 @@ static const char* const kControlIdProperty = "td_control_id";
 CDialog::CDialog(DialogTemplate dialogTemplate, QWidget* parent, bool sizingBorder)
     : QDialog(parent),
       m_template(std::move(dialogTemplate)),
-      m_baseUnits(DialogBaseUnits::ForFont(TemplateFont(m_template))),
+      m_baseUnits(BaseUnitsOf(m_template)),
       m_sizingBorder(sizingBorder),
       m_client(new QWidget(this)) {
     m_client->setObjectName(QStringLiteral("client"));

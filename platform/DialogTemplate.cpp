@@ -34,10 +34,21 @@ QSize DialogBaseUnits::ToPixels(const QSize& s) const {
 
 QFont TemplateFont(const DialogTemplate& dialogTemplate) {
     QFont font(dialogTemplate.fontFamily);
-    font.setPointSize(dialogTemplate.fontPointSize);
+    if (dialogTemplate.baseUnits.isValid()) font.setPixelSize(std::max(8, dialogTemplate.baseUnits.height() - 2));
+    else font.setPointSize(dialogTemplate.fontPointSize);
     // Families the system lacks fall back to a plain sans serif of the same size.
     font.setStyleHint(QFont::SansSerif);
     return font;
+}
+
+}  // namespace td
+
+namespace td {
+
+DialogBaseUnits BaseUnitsOf(const DialogTemplate& dialogTemplate) {
+    if (dialogTemplate.baseUnits.isValid())
+        return {dialogTemplate.baseUnits.width(), dialogTemplate.baseUnits.height()};
+    return DialogBaseUnits::ForFont(TemplateFont(dialogTemplate));
 }
 
 }  // namespace td

@@ -38,6 +38,10 @@ struct DialogTemplate {
     QString fontFamily;
     int fontPointSize;
     std::vector<ControlTemplate> controls;
+    // Pixels per 4 horizontal and per 8 vertical dialog units, as the template font measured where
+    // the dialog was drawn. The fonts that stand in for it here are wider, and the window sizes the
+    // program computes assume the original units, so they are kept with the template.
+    QSize baseUnits;
 
     const ControlTemplate* Find(int controlId) const;
 };
@@ -51,7 +55,9 @@ struct DialogBaseUnits {
     QSize ToPixels(const QSize& dialogUnits) const;
 };
 
-// The template font, or the closest family the system has.
+// The template font, or the closest family the system has, at a pixel size that fits the base units.
 QFont TemplateFont(const DialogTemplate& dialogTemplate);
+// The base units of a template: its own when it has them, else measured from its font.
+DialogBaseUnits BaseUnitsOf(const DialogTemplate& dialogTemplate);
 
 }  // namespace td

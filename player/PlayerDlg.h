@@ -154,6 +154,7 @@ protected:
 
 private:
     void BindControls();
+    void WidenCounterToFit();
     void ShowPosition(int position);
     void StepBy(int buttonCode, bool forward);
     void AnimateColourButtons();

@@ -143,6 +143,7 @@ bool CPlayerDlg::OnInitDialog() {
     m_sliderVolume->setPageStep(2);
     m_sliderVolume->setValue(VolumeLevel());
 
+    WidenCounterToFit();
     SetLayoutRoot(BuildPlayerLayout(this));
     UpdateLayout();
 
@@ -156,6 +157,14 @@ bool CPlayerDlg::OnInitDialog() {
     m_nPlayState = 1;
     PlayStartupLogo();
     return true;
+}
+
+void CPlayerDlg::WidenCounterToFit() {
+    // The counter must show a long film's numbers in full; the template's width is made for
+    // shorter texts, so it grows to the longest counter when the font needs more.
+    QWidget* counter = GetDlgItem(IDC_COUNTER);
+    const int needed = counter->fontMetrics().horizontalAdvance(QStringLiteral("000000/000000 Frame")) + 2;
+    if (counter->width() < needed) counter->resize(needed, counter->height());
 }
 
 void CPlayerDlg::LoadButtonBitmaps() {

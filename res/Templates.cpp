@@ -62,7 +62,8 @@ const DialogTemplate& PlayerDialogTemplate() {
             Button(IDC_LOOP_OFF, "Button2", 30, 150, 9, 9),
             {IDC_GAP1, ControlKind::StaticText, QString(), QRect(0, 115, 213, 8), kHiddenText},
             {IDC_GAP2, ControlKind::StaticText, QString(), QRect(0, 139, 213, 8), kHiddenText},
-        }};
+        },
+        QSize(7, 14)};
     return player;
 }
 
@@ -78,7 +79,8 @@ const DialogTemplate& NoticeDialogTemplate() {
              StyleVisible | StyleTabStop | StyleDefaultButton},
             {IDC_NOTICE_TEXT, ControlKind::StaticText, QString(), QRect(27, 13, 129, 39), StyleVisible | StyleWordWrap},
             {0, ControlKind::Icon, QString(), QRect(8, 13, 20, 20), StyleVisible},
-        }};
+        },
+        QSize(8, 16)};
     return notice;
 }
 

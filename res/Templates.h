@@ -8,7 +8,7 @@
 
 namespace td {
 
-// Template 102: the player window, 36 controls in template order.
+// Template 102: the player window, 37 controls in template order.
 const DialogTemplate& PlayerDialogTemplate();
 // Template 312: the notice dialog.
 const DialogTemplate& NoticeDialogTemplate();

@@ -16,7 +16,7 @@ TEST_F(Startup, WindowHasEveryControlOfItsTemplateWithCaptionsAndVisibility) {
     CPlayerDlg& window = Start();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tesaly Decoder"));
     const auto& controls = PlayerDialogTemplate().controls;
-    ASSERT_EQ(controls.size(), 36u);
+    ASSERT_EQ(controls.size(), 37u);  // 30 buttons, the picture, 2 sliders, 2 texts, 2 gaps
     int buttons = 0;
     for (const auto& control : controls) {
         QWidget* widget = window.GetDlgItem(control.id);

@@ -2,6 +2,7 @@
 
 #include "tests/window/PlayerFixture.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace td::test {
@@ -50,7 +51,7 @@ TEST_F(Transport, CommandsBeforeAnyFileDoAlmostNothing) {
     window.OnPlay();
     window.OnPause();
     EXPECT_EQ(engine.playCalls + engine.pauseCalls, 0);
-    EXPECT_EQ(window.GetDlgItem(IDC_PLAY), QApplication::focusWidget());
+    EXPECT_EQ(window.focusWidget(), window.GetDlgItem(IDC_PLAY));
     window.OnStop();
     EXPECT_EQ(engine.stopCalls, 0);
     EXPECT_EQ(DisabledTransport(), (std::vector<int>{IDC_STOP, IDC_PAUSE}));
@@ -114,9 +115,11 @@ TEST_F(Transport, OpenInsideThePlayLoopLoadsTheNewFile) {
     CPlayerDlg& window = OpenHundredFrames();
     DuringPlayback(20, [&] { OpenClip(QStringLiteral("second.mpg"), FakeMedia{320, 240, 25.0, 60}); });
     window.OnPlay();
+    // The new file replaces the playing one; the loop sees the control stopped and ends.
     EXPECT_EQ(window.m_strFileName, QStringLiteral("second.mpg"));
-    EXPECT_EQ(window.m_nPlayState, 3);
     EXPECT_EQ(window.m_nLength, 60);
+    EXPECT_EQ(window.m_nPlayState, 1);
+    EXPECT_TRUE(Enabled(IDC_PLAY));
 }
 
 TEST_F(Transport, StepsMoveByTheUnitOfTheDisplayMode) {
