@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcdio-dev libiso9660-dev libvcdinfo-dev vcdimager
   libchm-dev fp-utils-3.2.2
-  xvfb xauth openbox x11-utils imagemagick
+  xvfb xauth openbox x11-utils imagemagick xdotool
   fonts-dejavu-core
   python3
 )
