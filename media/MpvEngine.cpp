@@ -29,6 +29,8 @@ namespace {
 constexpr double kMpegDemuxerOffset = 1.5;
 // After a file is open, how long Load waits at most for its first picture.
 constexpr int kFirstPictureWaitMs = 1500;
+// While Load waits, how often it looks for a new picture to take.
+constexpr qint64 kLoadPollMs = 2;
 // A first picture later than this is taken as a time stamp oddity, not as the file's time 0.
 constexpr double kMaxOrigin = 1.0;
 
@@ -247,10 +249,28 @@ void MpvEngine::OnRenderUpdate()
     }
     // Nobody shows the video: take the picture anyway, or libmpv waits for it on every frame.
     QImage scratch(16, 16, QImage::Format_RGB32);
-    RenderFrame(scratch);
+    RenderPicture(scratch);
 }
 
 // --- Loading -----------------------------------------------------------------------------------
+
+mpv_event* MpvEngine::WaitEvent(const QElapsedTimer& clock, qint64 deadlineMs)
+{
+    // libmpv's video output waits for each new picture to be taken before it goes on (and gives
+    // up only after 200 ms). Load blocks the GUI thread, so it takes the pictures itself here,
+    // polling in short slices, since nothing may call libmpv from its render-update callback.
+    for (;;) {
+        if (m_render && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)) {
+            QImage scratch(16, 16, QImage::Format_RGB32);
+            RenderPicture(scratch);
+            m_pictureWhileLoading = true;
+        }
+        const qint64 left = deadlineMs - clock.elapsed();
+        mpv_event* event = mpv_wait_event(m_mpv, std::clamp<qint64>(left, 0, kLoadPollMs) / 1000.0);
+        if (event->event_id != MPV_EVENT_NONE || left <= 0)
+            return event;
+    }
+}
 
 void MpvEngine::Unload()
 {
@@ -267,6 +287,7 @@ void MpvEngine::Unload()
 LoadResult MpvEngine::Load(const QString& path)
 {
     Unload();
+    m_pictureWhileLoading = false;
     if (!m_mpv)
         return {false, m_startError};
 
@@ -324,7 +345,7 @@ LoadResult MpvEngine::Load(const QString& path)
             failure = QStringLiteral("timed out while opening the file");
             break;
         }
-        mpv_event* event = mpv_wait_event(m_mpv, left / 1000.0);
+        mpv_event* event = WaitEvent(clock, clock.elapsed() + left);
         switch (event->event_id) {
         case MPV_EVENT_START_FILE: {
             const auto* start = static_cast<const mpv_event_start_file*>(event->data);
@@ -363,7 +384,7 @@ LoadResult MpvEngine::Load(const QString& path)
             const qint64 deadline =
                 std::min<qint64>(clock.elapsed() + kFirstPictureWaitMs, kLoadTimeoutMs);
             while (clock.elapsed() < deadline) {
-                mpv_event* event = mpv_wait_event(m_mpv, (deadline - clock.elapsed()) / 1000.0);
+                mpv_event* event = WaitEvent(clock, deadline);
                 if (event->event_id == MPV_EVENT_PLAYBACK_RESTART)
                     return true;
                 if (event->event_id == MPV_EVENT_END_FILE) {
@@ -394,6 +415,16 @@ LoadResult MpvEngine::Load(const QString& path)
         return {false, failure};
     }
     m_loaded = true;
+    if (m_pictureWhileLoading) {
+        // The first picture was taken while loading; let whoever shows the video draw it now.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_frameReady && m_loaded)
+                    m_frameReady();
+            },
+            Qt::QueuedConnection);
+    }
     return {true, {}};
 }
 
@@ -545,6 +576,11 @@ bool MpvEngine::RenderFrame(QImage& target)
         return false;
     if (target.format() != QImage::Format_RGB32)
         target = QImage(target.size(), QImage::Format_RGB32);
+    return RenderPicture(target);
+}
+
+bool MpvEngine::RenderPicture(QImage& target)
+{
     int size[2] = {target.width(), target.height()};
     size_t stride = static_cast<size_t>(target.bytesPerLine());
     int block = 0;

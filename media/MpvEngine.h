@@ -27,6 +27,7 @@
 struct mpv_handle;
 struct mpv_render_context;
 struct mpv_event;
+class QElapsedTimer;
 
 namespace td {
 
@@ -80,6 +81,8 @@ private:
     void OnRenderUpdate();
     bool ReadFileFacts(const FileFacts& known);
     void SeekExact(double seconds);
+    mpv_event* WaitEvent(const QElapsedTimer& clock, qint64 deadlineMs);
+    bool RenderPicture(QImage& target);
 
     bool GetFlag(const char* name) const;
     double GetDouble(const char* name, double fallback) const;
@@ -96,6 +99,7 @@ private:
     std::atomic<bool> m_wakeupPending{false};
     std::atomic<bool> m_renderPending{false};
     std::function<void()> m_frameReady;
+    bool m_pictureWhileLoading = false;
 
     // The loaded file; all zero when nothing is loaded.
     bool m_loaded = false;

@@ -116,7 +116,10 @@ class ClipTest : public EngineTest, public testing::WithParamInterface<Clip> {};
 TEST_P(ClipTest, LoadsWithSizeLengthAndFrameCountShowingFirstPictureStopped)
 {
     const Clip& clip = GetParam();
+    framesReady = 0;
     LoadOk(Media(clip.name));
+    EXPECT_EQ(framesReady, 0) << "callbacks never run inside a call on the engine";
+    EXPECT_TRUE(WaitFor([&] { return framesReady > 0; })) << "the first picture is announced";
     EXPECT_EQ(engine->VideoWidth(), clip.width);
     EXPECT_EQ(engine->VideoHeight(), clip.height);
     EXPECT_NEAR(engine->FrameRate(), clip.fps, 0.01);
@@ -239,6 +242,22 @@ TEST_F(EngineTest, RateChangesHowFastThePositionMoves)
         EXPECT_GT(advanced / wall, rate * 0.7) << "rate " << rate;
         EXPECT_LT(advanced / wall, rate * 1.35) << "rate " << rate;
     }
+}
+
+TEST_F(EngineTest, KeepsTimeWithNobodyDrawing)
+{
+    engine->SetFrameReadyCallback({});
+    LoadOk(Media("clip320.mpg"));  // no sound: the pictures alone set the pace
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->PositionSeconds() > 0.05; }));
+    const double start = engine->PositionSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(1500);
+    const double ratio = (engine->PositionSeconds() - start) / (clock.elapsed() / 1000.0);
+    // Loose: playback keeps its pace with no video surface attached.
+    EXPECT_GT(ratio, 0.6);
+    EXPECT_LT(ratio, 1.4);
 }
 
 TEST_F(EngineTest, PauseHoldsAndStopReportsStoppedKeepingThePosition)
