@@ -51,6 +51,30 @@ public:
     void OnFastRewind();
     void OnFastForward();
     void OnAbout();
+    // Speed, loop and counter mode.
+    void OnSlowSpeed();
+    void OnNormalSpeed();
+    void OnFastSpeed();
+    void OnLoop();
+    void OnNoLoop();
+    void OnViewFrame();
+    void OnViewTime();
+    // Colour themes 1 to 7, and the command of theme n (1..7) by number.
+    void OnThemeRed();
+    void OnThemeOrange();
+    void OnThemeYellow();
+    void OnThemeGreen();
+    void OnThemeBlue();
+    void OnThemeIndigo();
+    void OnThemeViolet();
+    void OnThemeCommand(int theme);
+    // Display sizes and window handling.
+    void OnNormalSize();
+    void OnDoubleSize();
+    void OnFullSize();
+    void OnMinimize();
+    void OnVcdOpen();
+    void OnClickPlayer(short button, short shift, long x, long y);
 
     // Operations used across the window's concerns.
     void UpdateTransportButtons(int code);
@@ -61,6 +85,9 @@ public:
     void ApplyVideoSize();
     void UpdateThemeButtons(int theme);
     void SeekToSliderPos(int x);
+    void RefreshSliders();
+    void RestoreFromMinimize();
+    void ShowExtraControls(bool show);
 
     CMediaPlayer& Player() { return *m_player; }
     CTrackSlider& PositionSlider() { return *m_sliderPosition; }
