@@ -14,14 +14,14 @@ void QtPrompts::MessageBox(QWidget* owner, const QString& text) {
     box.exec();
 }
 
-std::optional<QString> QtPrompts::OpenFileDialog(QWidget* owner, const FileDialogSpec& spec) {
+std::optional<QString> QtPrompts::OpenFileDialog(QWidget* owner, const FileDialogSpec& settings) {
     QFileDialog dialog(owner, QStringLiteral("Open"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(FilterToNameFilters(spec.filter));
-    dialog.setDefaultSuffix(spec.defaultExtension.toLower());
-    if (!spec.initialDirectory.isEmpty()) dialog.setDirectory(spec.initialDirectory);
+    dialog.setNameFilters(FilterToNameFilters(settings.filter));
+    dialog.setDefaultSuffix(settings.defaultExtension.toLower());
+    if (!settings.initialDirectory.isEmpty()) dialog.setDirectory(settings.initialDirectory);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
 }

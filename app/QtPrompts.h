@@ -9,7 +9,7 @@ namespace td {
 class QtPrompts : public IPrompts {
 public:
     void MessageBox(QWidget* owner, const QString& text) override;
-    std::optional<QString> OpenFileDialog(QWidget* owner, const FileDialogSpec& spec) override;
+    std::optional<QString> OpenFileDialog(QWidget* owner, const FileDialogSpec& settings) override;
     int TrackPopupMenu(QWidget* owner, const std::vector<MenuItem>& items, const QPoint& screenPos) override;
     void Notice(QWidget* owner, const QString& text) override;
 };

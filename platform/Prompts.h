@@ -37,7 +37,7 @@ public:
     // A message box with the text and an OK button; returns when it is closed.
     virtual void MessageBox(QWidget* owner, const QString& text) = 0;
     // The open-file dialog; the full path of the chosen file, or nothing on Cancel.
-    virtual std::optional<QString> OpenFileDialog(QWidget* owner, const FileDialogSpec& spec) = 0;
+    virtual std::optional<QString> OpenFileDialog(QWidget* owner, const FileDialogSpec& settings) = 0;
     // A popup menu at a screen position; the chosen command, or 0 when dismissed.
     virtual int TrackPopupMenu(QWidget* owner, const std::vector<MenuItem>& items, const QPoint& screenPos) = 0;
     // The notice dialog with the program's icon, the text and an OK button.

@@ -13,7 +13,9 @@
 #include "layout/LayoutDlg.h"
 #include "player/PlayerServices.h"
 
+#include <QList>
 #include <QRect>
+#include <QUrl>
 #include <QString>
 
 #include <utility>
@@ -75,6 +77,8 @@ public:
     void OnMinimize();
     void OnVcdOpen();
     void OnClickPlayer(short button, short shift, long x, long y);
+    // Files dropped on the window: exactly one local file is opened, anything else refused.
+    void OnDropFiles(const QList<QUrl>& urls);
 
     // Operations used across the window's concerns.
     void UpdateTransportButtons(int code);
@@ -178,6 +182,10 @@ protected:
     void OnCommand(int id) override;
     void ArrangeControls(QRect* rect) override;
     void OnSize(int type, int cx, int cy) override;
+    void OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint& clientPoint) override;
+    void OnRestoredFromMinimized() override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BindControls();

@@ -93,9 +93,23 @@ const std::vector<std::pair<int, CPlayerDlg::Handler>>& CPlayerDlg::CommandTable
         {IDC_NEXT, &CPlayerDlg::OnNextFrame},
         {IDC_FF, &CPlayerDlg::OnFastForward},
         {IDC_FR, &CPlayerDlg::OnFastRewind},
+        {IDC_SPEED1, &CPlayerDlg::OnNormalSpeed},
+        {IDC_SPEED2, &CPlayerDlg::OnFastSpeed},
+        {IDC_SPEED_HALF, &CPlayerDlg::OnSlowSpeed},
         {IDC_EXIT, &CPlayerDlg::OnExit},
         {IDC_PAUSE, &CPlayerDlg::OnPause},
+        {IDC_THEME1, &CPlayerDlg::OnThemeRed},
+        {IDC_THEME2, &CPlayerDlg::OnThemeOrange},
+        {IDC_THEME3, &CPlayerDlg::OnThemeYellow},
+        {IDC_THEME4, &CPlayerDlg::OnThemeGreen},
+        {IDC_THEME5, &CPlayerDlg::OnThemeBlue},
+        {IDC_THEME6, &CPlayerDlg::OnThemeIndigo},
+        {IDC_THEME7, &CPlayerDlg::OnThemeViolet},
+        {IDC_LOOP, &CPlayerDlg::OnLoop},
+        {IDC_FRAMES, &CPlayerDlg::OnViewFrame},
         {IDC_ABOUT, &CPlayerDlg::OnAbout},
+        {IDC_LOOP_OFF, &CPlayerDlg::OnNoLoop},
+        {IDC_SECONDS, &CPlayerDlg::OnViewTime},
     };
     return table;
 }

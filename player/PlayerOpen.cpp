@@ -24,9 +24,9 @@ void CPlayerDlg::OnOpen() {
     m_nMarqueePos = 1;
     bool chosen = true;
     if (!m_bDropped) {
-        const FileDialogSpec spec{QStringLiteral("MPG"), QStringLiteral("*.mpg"), QString::fromLatin1(kOpenFilter),
+        const FileDialogSpec settings{QStringLiteral("MPG"), QStringLiteral("*.mpg"), QString::fromLatin1(kOpenFilter),
                                   QString()};
-        const auto path = m_services.prompts ? m_services.prompts->OpenFileDialog(nullptr, spec) : std::nullopt;
+        const auto path = m_services.prompts ? m_services.prompts->OpenFileDialog(nullptr, settings) : std::nullopt;
         if (path) {
             const QFileInfo info(*path);
             m_strFileName = info.fileName();

@@ -25,8 +25,8 @@ public:
         messages << text;
         if (duringMessageBox) duringMessageBox();
     }
-    std::optional<QString> OpenFileDialog(QWidget*, const FileDialogSpec& spec) override {
-        fileDialogs.push_back(spec);
+    std::optional<QString> OpenFileDialog(QWidget*, const FileDialogSpec& settings) override {
+        fileDialogs.push_back(settings);
         if (fileAnswers.empty()) return std::nullopt;
         auto answer = fileAnswers.front();
         fileAnswers.pop_front();
