@@ -3,6 +3,7 @@
 #include "media/CdxaStream.h"
 #include "media/ElementaryStreamIndex.h"
 #include "media/MpvNames.h"
+#include "media/VcdTrackReader.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -74,6 +75,56 @@ int CdxaOpen(void*, char* uri, mpv_stream_cb_info* info)
     return 0;
 }
 
+// --- Video CD tracks on a mounted disc, through the track reader --------------------------------
+
+// "tdvcd://DEVICE/PATH", both parts percent-encoded so that neither holds a '/'.
+QByteArray VcdUrl(const CdromFile& file)
+{
+    return QByteArray(n::kVcdProtocol) + "://" + QFile::encodeName(file.device).toPercentEncoding() + "/" +
+           file.pathOnDisc.toUtf8().toPercentEncoding();
+}
+
+int64_t VcdRead(void* cookie, char* buffer, uint64_t bytes)
+{
+    return static_cast<VcdTrackReader*>(cookie)->Read(buffer, static_cast<int64_t>(bytes));
+}
+
+int64_t VcdSeek(void* cookie, int64_t offset)
+{
+    return static_cast<VcdTrackReader*>(cookie)->Seek(offset) ? offset : int64_t{MPV_ERROR_GENERIC};
+}
+
+int64_t VcdSize(void* cookie)
+{
+    return static_cast<VcdTrackReader*>(cookie)->Size();
+}
+
+void VcdClose(void* cookie)
+{
+    delete static_cast<VcdTrackReader*>(cookie);
+}
+
+// Runs on libmpv's demuxer thread for every "tdvcd://..." it opens.
+int VcdOpen(void*, char* uri, mpv_stream_cb_info* info)
+{
+    const QByteArray prefix = QByteArray(n::kVcdProtocol) + "://";
+    const QByteArray url(uri);
+    const int slash = url.indexOf('/', prefix.size());
+    if (!url.startsWith(prefix) || slash < 0)
+        return MPV_ERROR_LOADING_FAILED;
+    const QString device = QFile::decodeName(QByteArray::fromPercentEncoding(url.mid(prefix.size(), slash - prefix.size())));
+    const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(url.mid(slash + 1)));
+    auto reader = std::make_unique<VcdTrackReader>();
+    if (!reader->Open(device, path))
+        return MPV_ERROR_LOADING_FAILED;
+    info->cookie = reader.release();
+    info->read_fn = VcdRead;
+    info->seek_fn = VcdSeek;
+    info->size_fn = VcdSize;
+    info->close_fn = VcdClose;
+    return 0;
+}
+
 // --- File kinds --------------------------------------------------------------------------------
 
 bool StartsWithPackHeader(const QString& path)
@@ -94,9 +145,15 @@ struct MpvEngine::FileFacts {
     std::optional<ElementaryStreamInfo> stream;  // an elementary stream's own index
 };
 
-MpvEngine::MpvEngine(QObject* parent) : QObject(parent)
+MpvEngine::MpvEngine(QObject* parent)
+    : QObject(parent), m_ownDrives(std::make_unique<CdromDrives>()), m_drives(m_ownDrives.get())
 {
     CreateMpv();
+}
+
+void MpvEngine::SetCdromDrives(const ICdromDrives* drives)
+{
+    m_drives = drives ? drives : m_ownDrives.get();
 }
 
 MpvEngine::~MpvEngine()
@@ -149,6 +206,8 @@ void MpvEngine::CreateMpv()
     int error = mpv_initialize(m_mpv);
     if (error >= 0)
         error = mpv_stream_cb_add_ro(m_mpv, n::kCdxaProtocol, nullptr, CdxaOpen);
+    if (error >= 0)
+        error = mpv_stream_cb_add_ro(m_mpv, n::kVcdProtocol, nullptr, VcdOpen);
     if (error >= 0) {
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
@@ -300,7 +359,13 @@ LoadResult MpvEngine::Load(const QString& path)
 
     FileFacts facts;
     facts.url = QFile::encodeName(absolute);
-    if (CdxaStream::IsCdxaFile(absolute)) {
+    // A Video CD track on a mounted disc is read from the device: the mounted file system often
+    // cannot read its form-2 sectors.
+    const auto onCdrom = m_drives->Locate(absolute);
+    if (onCdrom && VcdTrackReader::Find(onCdrom->device, onCdrom->pathOnDisc)) {
+        facts.url = VcdUrl(*onCdrom);
+        facts.mpegVideo = true;
+    } else if (CdxaStream::IsCdxaFile(absolute)) {
         facts.url = QByteArray(n::kCdxaProtocol) + "://" + facts.url;
         facts.mpegVideo = true;
     } else if (ElementaryStreamIndex::IsElementaryVideo(absolute)) {

@@ -11,13 +11,15 @@
 // shown is read back from libmpv's estimated frame number. Files of MPEG program streams, Video CD
 // tracks and elementary MPEG video seek with a demuxer offset so that exact seeks and back steps
 // land on the asked picture. Elementary streams get their frame count and length from their own
-// picture index, and Video CD track files (RIFF/CDXA) are read through the sector reader.
+// picture index, and Video CD track files (RIFF/CDXA) are read through the sector reader. A Video
+// CD track on a mounted CD-ROM is read from the disc's device through the track reader.
 //
 // Video: nothing is drawn unless asked. Whoever shows the video should call RenderFrame from the
 // frame-ready callback; while no callback is set the engine takes each new picture itself (into a
 // tiny scratch image) so that playback keeps time with nobody watching.
 
 #include "media/MediaEngine.h"
+#include "platform/CdromDrives.h"
 
 #include <QObject>
 
@@ -41,6 +43,10 @@ public:
     ~MpvEngine() override;
     MpvEngine(const MpvEngine&) = delete;
     MpvEngine& operator=(const MpvEngine&) = delete;
+
+    // Where Load looks up whether a file lies on a mounted CD-ROM (not owned; it must outlive the
+    // engine). Null restores the engine's own view of the system's drives.
+    void SetCdromDrives(const ICdromDrives* drives);
 
     // False when libmpv could not be started; every Load then fails with the reason.
     bool IsValid() const { return m_mpv != nullptr; }
@@ -93,6 +99,8 @@ private:
     static void WakeupCallback(void* self);
     static void RenderUpdateCallback(void* self);
 
+    std::unique_ptr<CdromDrives> m_ownDrives;
+    const ICdromDrives* m_drives = nullptr;
     mpv_handle* m_mpv = nullptr;
     mpv_render_context* m_render = nullptr;
     QString m_startError;

@@ -62,5 +62,7 @@ inline constexpr const char* kSwFormatRgb32 = "bgr0";
 
 // Our own protocol for Video CD track files, served by the sector reader.
 inline constexpr const char* kCdxaProtocol = "tdcdxa";
+// Our own protocol for Video CD tracks read from the disc's device, served by the track reader.
+inline constexpr const char* kVcdProtocol = "tdvcd";
 
 }  // namespace td::mpvname

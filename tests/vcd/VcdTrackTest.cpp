@@ -1,0 +1,199 @@
+// A Video CD track read from the disc's device: the track reader on a real Video CD image, and the
+// libmpv engine playing the track of a "mounted" disc from it, checked against the frame number
+// drawn in every picture.
+
+#include "media/MpvEngine.h"
+#include "media/VcdTrackReader.h"
+#include "tests/support/FrameStrip.h"
+#include "tests/vcd/VcdImage.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace td::test {
+namespace {
+
+class VcdDisc : public testing::Test {
+protected:
+    static void SetUpTestSuite() { image = std::make_unique<VcdImage>(); }
+    static void TearDownTestSuite() { image.reset(); }
+    void SetUp() override { ASSERT_TRUE(image->IsValid()) << image->Error().toStdString(); }
+
+    static QByteArray Clip()
+    {
+        QFile file(TestMedia("clip352.mpg"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    static std::unique_ptr<VcdImage> image;
+};
+std::unique_ptr<VcdImage> VcdDisc::image;
+
+TEST_F(VcdDisc, TrackIsFoundUnderTheNamesAMountAndTheDiscGiveIt)
+{
+    const auto disc = VcdTrackReader::Find(image->Cue(), QStringLiteral("/MPEGAV/AVSEQ01.DAT;1"));
+    ASSERT_TRUE(disc);
+    EXPECT_GT(disc->sectors, 0);
+    for (const char* name : {"/mpegav/avseq01.dat", "/MPEGAV/AVSEQ01.DAT", "/MPEGAV/avseq01.dat"}) {
+        const auto found = VcdTrackReader::Find(image->Cue(), QString::fromLatin1(name));
+        ASSERT_TRUE(found) << name;
+        EXPECT_EQ(found->firstSector, disc->firstSector) << name;
+        EXPECT_EQ(found->sectors, disc->sectors) << name;
+    }
+    // The file's length is that of a copy taken from the disc: the RIFF header and raw sectors.
+    EXPECT_EQ(VcdTrackReader::FileLength(image->Cue(), QStringLiteral("/mpegav/avseq01.dat")),
+              VcdTrackReader::kRiffHeaderSize + disc->sectors * VcdTrackReader::kRawSectorSize);
+}
+
+TEST_F(VcdDisc, WhatIsNoFormTwoFileOrNoDiscIsRefused)
+{
+    const struct { QString device; const char* path; } cases[] = {
+        {image->Cue(), "/MPEGAV/AVSEQ02.DAT"},   // no such track
+        {image->Cue(), "/VCD/INFO.VCD"},         // a form-1 file
+        {image->Cue(), "/MPEGAV"},               // a folder
+        {image->Cue(), ""},
+        {image->Scratch() + "/missing.cue", "/MPEGAV/AVSEQ01.DAT"},
+        {QString(), "/MPEGAV/AVSEQ01.DAT"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(VcdTrackReader::Find(c.device, QString::fromLatin1(c.path))) << c.path;
+        VcdTrackReader reader;
+        EXPECT_FALSE(reader.Open(c.device, QString::fromLatin1(c.path))) << c.path;
+        char byte;
+        EXPECT_EQ(reader.Read(&byte, 1), -1);
+    }
+}
+
+TEST_F(VcdDisc, ReaderGivesTheMpegStreamTheDiscWasMadeFrom)
+{
+    const QByteArray clip = Clip();
+    VcdTrackReader reader;
+    ASSERT_TRUE(reader.Open(image->Cue(), QStringLiteral("/mpegav/avseq01.dat")));
+    ASSERT_EQ(reader.Size(), clip.size());
+
+    // Read in pieces that do not line up with sectors.
+    QByteArray all(clip.size(), '\0');
+    int64_t done = 0;
+    while (done < all.size()) {
+        const int64_t got = reader.Read(all.data() + done, std::min<int64_t>(5000, all.size() - done));
+        ASSERT_GT(got, 0);
+        done += got;
+    }
+    EXPECT_TRUE(all == clip);
+    char byte;
+    EXPECT_EQ(reader.Read(&byte, 1), 0) << "at the end";
+
+    // Seeks land anywhere, across sector and block boundaries, and not outside the track.
+    for (int64_t pos : {int64_t{0}, VcdTrackReader::kDataSize - 3, int64_t{16} * VcdTrackReader::kDataSize + 7,
+                        reader.Size() - 10}) {
+        ASSERT_TRUE(reader.Seek(pos));
+        QByteArray piece(10, '\0');
+        EXPECT_EQ(reader.Read(piece.data(), 10), 10);
+        EXPECT_TRUE(piece == clip.mid(pos, 10)) << pos;
+    }
+    EXPECT_FALSE(reader.Seek(-1));
+    EXPECT_FALSE(reader.Seek(reader.Size() + 1));
+    EXPECT_EQ(reader.Position(), reader.Size());
+}
+
+class VcdEngine : public VcdDisc {
+protected:
+    void SetUp() override
+    {
+        VcdDisc::SetUp();
+        drives.mountPoint = image->MountPoint();
+        drives.device = image->Cue();
+        engine = std::make_unique<MpvEngine>();
+        ASSERT_TRUE(engine->IsValid());
+        engine->SetCdromDrives(&drives);
+        engine->SetFrameReadyCallback([this] {
+            QImage picture(16, 16, QImage::Format_RGB32);
+            engine->RenderFrame(picture);
+        });
+    }
+
+    // The frame number in the picture drawn now.
+    int Shown()
+    {
+        QImage picture(engine->VideoWidth(), engine->VideoHeight(), QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        return engine->RenderFrame(picture) ? ReadFrameNumber(picture) : -1;
+    }
+
+    // Waits until the picture and the reported position both show the frame; the last seen otherwise.
+    int SettleOn(int frame)
+    {
+        int shown = -1;
+        const bool reached =
+            QTest::qWaitFor([&] { return (shown = Shown()) == frame && engine->PositionFrame() == frame; }, 5000);
+        return reached ? shown : (shown == frame ? -2 : shown);
+    }
+
+    FakeDrives drives;
+    std::unique_ptr<MpvEngine> engine;
+};
+
+TEST_F(VcdEngine, TrackOfAMountedDiscPlaysFromTheDevice)
+{
+    // The disc holds the clip's stream unchanged, so it must last exactly as long.
+    ASSERT_TRUE(engine->Load(TestMedia("clip352.mpg")).ok);
+    const double clipSeconds = engine->DurationSeconds();
+    drives.located.clear();
+
+    const LoadResult result = engine->Load(image->TrackOnMount());
+    ASSERT_TRUE(result.ok) << result.reason.toStdString();
+    EXPECT_EQ(drives.located, QStringList{image->TrackOnMount()});
+    EXPECT_EQ(engine->VideoWidth(), 352);
+    EXPECT_EQ(engine->VideoHeight(), 240);
+    EXPECT_EQ(engine->FrameCount(), 150);
+    EXPECT_NEAR(engine->DurationSeconds(), clipSeconds, 1e-6);
+    EXPECT_NEAR(engine->DurationSeconds(), 150 * 1001 / 30000.0, 0.1);
+    EXPECT_EQ(SettleOn(0), 0);
+
+    for (int frame : {75, 3, 149, 0, 100}) {
+        engine->SeekFrame(frame);
+        EXPECT_EQ(SettleOn(frame), frame) << "seek to " << frame;
+    }
+
+    engine->SeekFrame(140);
+    ASSERT_EQ(SettleOn(140), 140);
+    engine->Play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->State() == EngineState::Stopped; }, 8000));
+    EXPECT_EQ(SettleOn(149), 149) << "playing ends on the last picture";
+}
+
+TEST_F(VcdEngine, FileOnADiscThatHoldsNoSuchTrackIsReadAsAPlainFile)
+{
+    // A plain MPEG file on a data disc is read through the file system as any other.
+    const QString plain = image->MountPoint() + QStringLiteral("/clip.mpg");
+    ASSERT_TRUE(QFile::copy(TestMedia("clip352.mpg"), plain));
+    const LoadResult result = engine->Load(plain);
+    ASSERT_TRUE(result.ok) << result.reason.toStdString();
+    EXPECT_EQ(engine->FrameCount(), 150);
+    EXPECT_EQ(SettleOn(0), 0);
+    QFile::remove(plain);
+}
+
+TEST_F(VcdEngine, UnreadableDiscFailsTheLoadWithAReason)
+{
+    drives.device = image->Scratch() + QStringLiteral("/gone.cue");
+    const LoadResult result = engine->Load(image->TrackOnMount());
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.reason.isEmpty());
+    EXPECT_EQ(engine->VideoWidth(), 0);
+}
+
+}  // namespace
+}  // namespace td::test
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
