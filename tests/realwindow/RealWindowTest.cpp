@@ -1,0 +1,215 @@
+// The real player window driving the real libmpv engine on the generated test clips. Every picture
+// of those clips carries its frame number in a strip along the top, so each check reads the frame
+// from what the picture control actually draws, next to what the counter says.
+
+#include "controls/TrackSlider.h"
+#include "media/MediaPlayer.h"
+#include "media/MpvEngine.h"
+#include "platform/ControlIds.h"
+#include "player/PlayerDlg.h"
+#include "tests/support/FakePrompts.h"
+#include "tests/support/FrameStrip.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace td::test {
+
+class RealWindow : public ::testing::Test {
+protected:
+    static constexpr int kClipFrames = 150;  // clip352.mpg: 352 x 240, 29.97 fps
+
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariable("TD_TEST_MEDIA").isEmpty()) << "TD_TEST_MEDIA is not set";
+        ASSERT_TRUE(folder.isValid());
+        // The window plays example/Logo256.avi from the working directory at start-up.
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("example")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TD_SOURCE_DIR "/example/Logo256.avi"),
+                                QDir(folder.path()).filePath(QStringLiteral("example/Logo256.avi"))));
+        QDir::setCurrent(folder.path());
+        ASSERT_TRUE(engine.IsValid());
+    }
+    void TearDown() override {
+        if (dialog) dialog->close();
+        dialog.reset();
+    }
+
+    CPlayerDlg& OpenClip352() {
+        PlayerServices services;
+        services.engine = &engine;
+        services.prompts = &prompts;
+        services.volume = &volume;
+        services.setColorScheme = [](int) {};
+        services.showHelp = [](QWidget*) {};
+        services.exitProcess = [this](int status) { exitStatuses.push_back(status); };
+        dialog = std::make_unique<CPlayerDlg>(services);
+        dialog->InitDialog();
+        dialog->show();
+        EXPECT_TRUE(exitStatuses.empty()) << "the start-up logo was not found";
+        prompts.fileAnswers.push_back(
+            QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(QStringLiteral("clip352.mpg")));
+        dialog->OnOpen();
+        EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(' ').toStdString();
+        EXPECT_TRUE(dialog->m_bOpened);
+        return *dialog;
+    }
+
+    // The frame number on the picture control as drawn now; -1 when it cannot be read.
+    int ShownFrame() const {
+        const QImage image = dialog->GetDlgItem(IDC_PLAYER)->grab().toImage();
+        return ReadFrameNumber(image, FitPicture(QSize(352, 240), image.size()));
+    }
+    // Frames arrive asynchronously: lets events run until the picture shows the frame, or 3 s
+    // have passed. Returns the frame shown last.
+    int WaitForFrame(int expected) const {
+        QElapsedTimer clock;
+        clock.start();
+        int shown = ShownFrame();
+        while (shown != expected && clock.elapsed() < 3000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QTest::qSleep(5);
+            shown = ShownFrame();
+        }
+        return shown;
+    }
+    QString Counter() const { return dialog->GetDlgItemText(IDC_COUNTER); }
+    int CounterPosition() const { return Counter().section(QLatin1Char('/'), 0, 0).toInt(); }
+
+    QTemporaryDir folder;
+    MpvEngine engine;
+    FakePrompts prompts;
+    FakeVolume volume;
+    std::vector<int> exitStatuses;
+    std::unique_ptr<CPlayerDlg> dialog;
+};
+
+TEST_F(RealWindow, OpenShowsTheFirstPicture) {
+    CPlayerDlg& window = OpenClip352();
+    EXPECT_EQ(window.m_nPlayState, 3);
+    EXPECT_EQ(Counter(), QStringLiteral("0/150 Frame"));
+    EXPECT_EQ(WaitForFrame(0), 0);
+}
+
+TEST_F(RealWindow, FrameStepsShowTheCountedPicture) {
+    CPlayerDlg& window = OpenClip352();
+    // Ten presses, each once the picture of the one before is up, as someone watching would.
+    for (int frame = 5; frame <= 50; frame += 5) {
+        window.OnNextFrame();
+        EXPECT_EQ(Counter(), QStringLiteral("%1/150 Frame").arg(frame));
+        ASSERT_EQ(WaitForFrame(frame), frame);
+    }
+
+    window.OnPreviousFrame();
+    EXPECT_EQ(Counter(), QStringLiteral("45/150 Frame"));
+    EXPECT_EQ(WaitForFrame(45), 45);
+
+    // Two frames before the end a step lands on the end: the last picture.
+    window.Player().SetCurrentPosition(kClipFrames - 2);
+    ASSERT_EQ(WaitForFrame(kClipFrames - 2), kClipFrames - 2);
+    window.OnNextFrame();
+    EXPECT_EQ(Counter(), QStringLiteral("150/150 Frame"));
+    EXPECT_EQ(WaitForFrame(kClipFrames - 1), kClipFrames - 1);
+    EXPECT_EQ(window.m_nPlayState, 3);
+}
+
+TEST_F(RealWindow, FastRewindShowsTheStartAndFastForwardPlaysOutTheEnd) {
+    CPlayerDlg& window = OpenClip352();
+    window.Player().SetCurrentPosition(80);
+    ASSERT_EQ(WaitForFrame(80), 80);
+    window.OnFastRewind();
+    EXPECT_EQ(Counter(), QStringLiteral("0/150 Frame"));
+    EXPECT_EQ(WaitForFrame(0), 0);
+
+    window.OnFastForward();  // returns once the last unit has played
+    EXPECT_EQ(window.m_nPlayState, 1);
+    EXPECT_EQ(Counter(), QStringLiteral("150/150 Frame"));
+    EXPECT_EQ(WaitForFrame(kClipFrames - 1), kClipFrames - 1);
+}
+
+TEST_F(RealWindow, SliderReleaseWhilePausedShowsThePictureUnderThePointer) {
+    CPlayerDlg& window = OpenClip352();
+    window.OnPause();
+    ASSERT_EQ(window.m_nPlayState, 4);
+    window.PositionSlider().m_bReleased = true;  // a user's release sets it before reporting
+    const int width = window.PositionSlider().width();
+    ASSERT_GT(width, 0);
+    for (int x : {width / 3, (width * 4) / 5}) {
+        const int expected = static_cast<int>((double(kClipFrames) / width) * x);
+        EXPECT_EQ(window.OnSld(IDC_POSITION_SLIDER, x), 1);
+        EXPECT_EQ(window.m_nPlayState, 4);
+        EXPECT_EQ(Counter(), QStringLiteral("%1/150 Frame").arg(expected)) << x;
+        EXPECT_EQ(WaitForFrame(expected), expected) << x;
+    }
+}
+
+TEST_F(RealWindow, CounterFollowsThePictureWhilePlayingAndPausedThenStopsAtTheEnd) {
+    CPlayerDlg& window = OpenClip352();
+    struct Sample { int counter, picture; };
+    std::vector<Sample> samples;
+    bool pausedInside = false;
+    QTimer sampler;
+    sampler.setInterval(200);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (window.m_nPlayState != 2) return;
+        samples.push_back({CounterPosition(), ShownFrame()});
+        if (!pausedInside && samples.back().counter >= 60) {
+            pausedInside = true;
+            window.OnPause();
+        }
+    });
+    sampler.start();
+
+    window.OnPlay();  // returns when the pause ends the play loop
+    ASSERT_TRUE(pausedInside);
+    EXPECT_EQ(window.m_nPlayState, 4);
+    // Paused, the control's position is exactly the picture shown. The counter keeps the last
+    // position the play loop showed, which the picture may have passed by one frame before the
+    // pause took hold.
+    const int pausedAt = static_cast<int>(window.Player().GetCurrentPosition());
+    EXPECT_EQ(WaitForFrame(pausedAt), pausedAt);
+    EXPECT_GE(CounterPosition(), pausedAt - 1);
+    EXPECT_LE(CounterPosition(), pausedAt);
+
+    window.OnPlay();  // plays out the rest
+    sampler.stop();
+    ASSERT_GE(samples.size(), 10u);
+    for (const Sample& sample : samples) {
+        ASSERT_GE(sample.picture, 0) << "unreadable picture at counter " << sample.counter;
+        EXPECT_NEAR(sample.picture, sample.counter, 2) << "counter " << sample.counter;
+    }
+
+    EXPECT_EQ(window.m_nPlayState, 1);
+    EXPECT_TRUE(window.IsDlgItemEnabled(IDC_PLAY));
+    EXPECT_FALSE(window.IsDlgItemEnabled(IDC_PAUSE));
+    EXPECT_FALSE(window.IsDlgItemEnabled(IDC_STOP));
+    EXPECT_EQ(WaitForFrame(kClipFrames - 1), kClipFrames - 1);
+    EXPECT_GE(CounterPosition(), kClipFrames - 3);
+}
+
+TEST_F(RealWindow, SecondsModeStepsByOneSecond) {
+    CPlayerDlg& window = OpenClip352();
+    window.m_nCounterMode = 0;
+    window.RefreshCounter();
+    EXPECT_EQ(Counter(), QStringLiteral("0/5 Sec"));
+    // One second is 30 pictures at 29.97 per second.
+    window.OnNextFrame();
+    EXPECT_EQ(Counter(), QStringLiteral("1/5 Sec"));
+    EXPECT_EQ(WaitForFrame(30), 30);
+    window.OnNextFrame();
+    EXPECT_EQ(Counter(), QStringLiteral("2/5 Sec"));
+    EXPECT_EQ(WaitForFrame(60), 60);
+    window.OnPreviousFrame();
+    EXPECT_EQ(Counter(), QStringLiteral("1/5 Sec"));
+    EXPECT_EQ(WaitForFrame(30), 30);
+}
+
+}  // namespace td::test
