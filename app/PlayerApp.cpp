@@ -4,6 +4,7 @@
 #include "app/HelpViewer.h"
 #include "app/QtPrompts.h"
 #include "media/MpvEngine.h"
+#include "platform/CdromDrives.h"
 #include "platform/DialogColors.h"
 #include "player/PlayerDlg.h"
 
@@ -29,13 +30,16 @@ int CPlayerApp::InitInstance() {
     m_startFolder = QDir::currentPath();
     SetColorScheme(1);
 
+    CdromDrives drives;
     MpvEngine engine;
+    engine.SetCdromDrives(&drives);
     QtPrompts prompts;
     EngineWaveVolume volume(&engine);
     PlayerServices services;
     services.engine = &engine;
     services.prompts = &prompts;
     services.volume = &volume;
+    services.drives = &drives;
     services.setColorScheme = &CPlayerApp::SetColorScheme;
     const QString helpFile = QDir(m_startFolder).filePath(QStringLiteral("decoder.chm"));
     services.showHelp = [helpFile](QWidget* owner) { ShowHelp(owner, helpFile); };

@@ -102,6 +102,7 @@ const std::vector<std::pair<int, CPlayerDlg::Handler>>& CPlayerDlg::CommandTable
         {IDC_THEME2, &CPlayerDlg::OnThemeOrange},
         {IDC_THEME3, &CPlayerDlg::OnThemeYellow},
         {IDC_THEME4, &CPlayerDlg::OnThemeGreen},
+        {IDC_VCD, &CPlayerDlg::OnVcdOpen},
         {IDC_THEME5, &CPlayerDlg::OnThemeBlue},
         {IDC_THEME6, &CPlayerDlg::OnThemeIndigo},
         {IDC_THEME7, &CPlayerDlg::OnThemeViolet},
