@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTimerEvent>
 #include <QWindow>
@@ -162,7 +163,10 @@ void CDialog::SetClientSize(const QSize& client) {
 void CDialog::SizeChanged() {
     // Like the old platform, a change of size is reported at once, also while the window is hidden
     // (Qt would hold the resize event until the window is shown), and only when the size changed.
-    const int border = m_sizingBorder ? kSizingBorder : 0;
+    // A window that covers its whole screen (full screen) has no sizing border: its client area
+    // is the whole screen.
+    const bool coversScreen = screen() && geometry() == screen()->geometry();
+    const int border = (m_sizingBorder && !coversScreen) ? kSizingBorder : 0;
     m_client->setGeometry(rect().adjusted(border, border, -border, -border));
     if (isMinimized() || m_client->size() == m_lastReportedClient) return;
     m_lastReportedClient = m_client->size();

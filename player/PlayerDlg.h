@@ -197,6 +197,8 @@ private:
     bool LoadChosenFile();
     void ClearLoadedFile();
     int VolumeLevel() const;
+    void CoverScreen();
+    void PlaceFullScreenRow(int screenWidth, int screenHeight);
 
     PlayerServices m_services;
     bool m_bOwnResize = false;

@@ -82,6 +82,8 @@ void CPlayerDlg::BindControls() {
     m_btnTheme5 = button(IDC_THEME5);
     m_btnTheme6 = button(IDC_THEME6);
     m_btnTheme7 = button(IDC_THEME7);
+    // The picture's clicks: a right click opens the context menu.
+    connect(m_player, &CMediaPlayer::Click, this, &CPlayerDlg::OnClickPlayer);
 }
 
 const std::vector<std::pair<int, CPlayerDlg::Handler>>& CPlayerDlg::CommandTable() {
@@ -96,13 +98,17 @@ const std::vector<std::pair<int, CPlayerDlg::Handler>>& CPlayerDlg::CommandTable
         {IDC_SPEED1, &CPlayerDlg::OnNormalSpeed},
         {IDC_SPEED2, &CPlayerDlg::OnFastSpeed},
         {IDC_SPEED_HALF, &CPlayerDlg::OnSlowSpeed},
+        {IDC_FULL, &CPlayerDlg::OnFullSize},
         {IDC_EXIT, &CPlayerDlg::OnExit},
         {IDC_PAUSE, &CPlayerDlg::OnPause},
+        {IDC_SIZE1, &CPlayerDlg::OnNormalSize},
+        {IDC_SIZE2, &CPlayerDlg::OnDoubleSize},
         {IDC_THEME1, &CPlayerDlg::OnThemeRed},
         {IDC_THEME2, &CPlayerDlg::OnThemeOrange},
         {IDC_THEME3, &CPlayerDlg::OnThemeYellow},
         {IDC_THEME4, &CPlayerDlg::OnThemeGreen},
         {IDC_VCD, &CPlayerDlg::OnVcdOpen},
+        {IDC_MINIMIZE, &CPlayerDlg::OnMinimize},
         {IDC_THEME5, &CPlayerDlg::OnThemeBlue},
         {IDC_THEME6, &CPlayerDlg::OnThemeIndigo},
         {IDC_THEME7, &CPlayerDlg::OnThemeViolet},

@@ -1,0 +1,95 @@
+// The player window: moving it, its own minimise button and the restore, the picture's context
+// menu and dropped files. The window has no title bar, so these stand in for one.
+
+#include "player/PlayerDlg.h"
+
+#include "media/MediaPlayer.h"
+#include "platform/ControlIds.h"
+#include "res/Templates.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace td {
+
+void CPlayerDlg::OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint& clientPoint) {
+    CLayoutDlg::OnLButtonDown(modifiers, clientPoint);
+    // A press on the background moves the window, as its caption would.
+    BeginCaptionDrag(clientPoint);
+}
+
+void CPlayerDlg::OnMinimize() {
+    m_rcRestore = GetWindowRect();
+    m_bMinimized = true;
+    NcngSizeState = true;
+    showMinimized();
+    setWindowTitle(QStringLiteral("Tessaly Decoder"));
+}
+
+void CPlayerDlg::OnRestoredFromMinimized() {
+    // Only a minimise with the window's own button is undone here; one by the window manager
+    // leaves m_bMinimized clear and needs nothing. The hook runs from whatever loop is running,
+    // the play loop included.
+    if (m_bMinimized) RestoreFromMinimize();
+}
+
+void CPlayerDlg::RestoreFromMinimize() {
+    if (m_nSizeMode == 5) {
+        OnFullSize();
+    } else {
+        SetWindowRect(m_rcRestore);
+        raise();
+        // The size buttons as they were before the minimise.
+        if (MouseSize) {
+            EnableDlgItem(IDC_SIZE1, true);
+            EnableDlgItem(IDC_SIZE2, true);
+        } else if (m_nSizeMode == 1) {
+            EnableDlgItem(IDC_SIZE1, false);
+        } else if (m_nSizeMode == 2) {
+            EnableDlgItem(IDC_SIZE2, false);
+        }
+    }
+    m_bMinimized = false;
+}
+
+void CPlayerDlg::OnClickPlayer(short button, short shift, long x, long y) {
+    Q_UNUSED(shift);
+    if (button != 2 || !m_services.prompts) return;
+    // The click's coordinates are the picture's own; the menu opens where the pointer is.
+    const QPoint at = m_player->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y)));
+    const int command = m_services.prompts->TrackPopupMenu(this, ContextMenuItems(), at);
+    // The chosen command goes through the command table like a button's, but does not depend on
+    // the button: "Play" from the menu runs even while the Play button is disabled.
+    if (command != 0) OnCommand(command);
+}
+
+void CPlayerDlg::dragEnterEvent(QDragEnterEvent* event) {
+    // Any list of files is taken, so that a drop of several gets its explanation.
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    else CLayoutDlg::dragEnterEvent(event);
+}
+
+void CPlayerDlg::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls()) {
+        CLayoutDlg::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    OnDropFiles(event->mimeData()->urls());
+}
+
+void CPlayerDlg::OnDropFiles(const QList<QUrl>& urls) {
+    if (urls.size() != 1 || !urls.front().isLocalFile()) {
+        if (m_services.prompts) m_services.prompts->MessageBox(this, QStringLiteral("One file at a time, please."));
+        return;
+    }
+    m_bDropped = true;
+    // The path is taken whole and as it is spelt: file names here are case-sensitive and may be
+    // long, so a shortened or lower-cased path would name another file or none.
+    m_strFileName = urls.front().toLocalFile();
+    m_strPathName = QStringLiteral(" ");
+    OnOpen();
+}
+
+}  // namespace td
