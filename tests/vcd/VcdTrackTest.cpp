@@ -1,13 +1,13 @@
 // A Video CD track read from the disc's device: the track reader on a real Video CD image, and the
 // libmpv engine playing the track of a "mounted" disc from it, checked against the frame number
-// drawn in every picture.
+// drawn in every picture. (The suite's main is here; it needs widgets for the window case.)
 
 #include "media/MpvEngine.h"
 #include "media/VcdTrackReader.h"
 #include "tests/support/FrameStrip.h"
 #include "tests/vcd/VcdImage.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -193,7 +193,7 @@ TEST_F(VcdEngine, UnreadableDiscFailsTheLoadWithAReason)
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
