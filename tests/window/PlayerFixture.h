@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace td::test {
@@ -38,7 +39,10 @@ protected:
         services.engine = &engine;
         services.prompts = &prompts;
         services.volume = &volume;
-        services.setColorScheme = [this](int scheme) { schemes.push_back(scheme); };
+        services.setColorScheme = [this](int scheme) {
+            schemes.push_back(scheme);
+            if (applyScheme) applyScheme(scheme);
+        };
         services.showHelp = [this](QWidget*) { ++helpRequests; };
         services.exitProcess = [this](int status) { exitStatuses.push_back(status); };
         dialog = std::make_unique<CPlayerDlg>(services);
@@ -70,7 +74,8 @@ protected:
     FakeEngine engine;
     FakePrompts prompts;
     FakeVolume volume;
-    std::vector<int> schemes;
+    std::vector<int> schemes;               // every colour scheme the window asked for
+    std::function<void(int)> applyScheme;   // when set (before Start), also applies each scheme
     std::vector<int> exitStatuses;
     int helpRequests = 0;
     std::unique_ptr<CPlayerDlg> dialog;

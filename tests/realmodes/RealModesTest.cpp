@@ -1,0 +1,212 @@
+// Speed, loop and counter mode of the real player window driving the real libmpv engine on the
+// generated clips. Each picture of those clips carries its frame number in a strip along the top,
+// so the steps are checked against the picture the control actually draws.
+
+#include "media/MpvEngine.h"
+#include "platform/ControlIds.h"
+#include "player/PlayerDlg.h"
+#include "tests/support/FakePrompts.h"
+#include "tests/support/FrameStrip.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace td::test {
+
+class RealModes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariable("TD_TEST_MEDIA").isEmpty()) << "TD_TEST_MEDIA is not set";
+        ASSERT_TRUE(folder.isValid());
+        // The window loads example/Logo256.avi from the working directory at start-up.
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("example")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TD_SOURCE_DIR "/example/Logo256.avi"),
+                                QDir(folder.path()).filePath(QStringLiteral("example/Logo256.avi"))));
+        QDir::setCurrent(folder.path());
+        ASSERT_TRUE(engine.IsValid());
+    }
+    void TearDown() override {
+        if (dialog) dialog->close();
+        dialog.reset();
+    }
+
+    CPlayerDlg& Open(const QString& clip) {
+        PlayerServices services;
+        services.engine = &engine;
+        services.prompts = &prompts;
+        services.volume = nullptr;
+        services.setColorScheme = [](int) {};
+        services.showHelp = [](QWidget*) {};
+        services.exitProcess = [this](int status) { exitStatuses.push_back(status); };
+        dialog = std::make_unique<CPlayerDlg>(services);
+        dialog->InitDialog();
+        dialog->show();
+        EXPECT_TRUE(exitStatuses.empty()) << "the start-up logo was not found";
+        prompts.fileAnswers.push_back(QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(clip));
+        dialog->OnOpen();
+        EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(' ').toStdString();
+        EXPECT_TRUE(dialog->m_bOpened);
+        return *dialog;
+    }
+
+    void Press(int id) { qobject_cast<QAbstractButton*>(dialog->GetDlgItem(id))->click(); }
+
+    // The frame number on the picture control as drawn now; -1 when it cannot be read.
+    int ShownFrame(QSize picture) const {
+        const QImage image = dialog->GetDlgItem(IDC_PLAYER)->grab().toImage();
+        return ReadFrameNumber(image, FitPicture(picture, image.size()));
+    }
+    // Pictures arrive asynchronously: lets events run until the picture shows one of the frames
+    // from low to high, or 3 s have passed. Returns the frame shown last.
+    int WaitForFrameIn(QSize picture, int low, int high) const {
+        QElapsedTimer clock;
+        clock.start();
+        int shown = ShownFrame(picture);
+        while ((shown < low || shown > high) && clock.elapsed() < 3000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QTest::qSleep(5);
+            shown = ShownFrame(picture);
+        }
+        return shown;
+    }
+    // Runs tick every few milliseconds while the play loop runs; a watchdog stops playback after
+    // limitMs so that a fault can never hang the test. Returns once the play loop has ended.
+    void PlayWhile(const std::function<void()>& tick, int limitMs) {
+        auto* poll = new QTimer(dialog.get());
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, dialog.get(), tick);
+        poll->start();
+        QTimer::singleShot(limitMs, dialog.get(), [this] {
+            watchdogFired = true;
+            dialog->OnStop();
+        });
+        Press(IDC_PLAY);  // returns when the play loop ends
+        poll->stop();
+    }
+
+    QTemporaryDir folder;
+    MpvEngine engine;
+    FakePrompts prompts;
+    std::vector<int> exitStatuses;
+    bool watchdogFired = false;
+    std::unique_ptr<CPlayerDlg> dialog;
+};
+
+TEST_F(RealModes, FastSpeedWhilePlayingDoublesTheRateWithoutStopping) {
+    CPlayerDlg& window = Open(QStringLiteral("clip352.mpg"));  // 5 s
+    QElapsedTimer clock;
+    int phase = 0;
+    double t0 = 0, p0 = 0, t1 = 0, p1 = 0, t2 = 0, p2 = 0, p3 = 0, t3 = 0;
+    bool playingAfterPress = false;
+    bool stoppedAfterPress = false;
+    int playStateAfterPress = 0;
+    PlayWhile([&] {
+        const double now = clock.isValid() ? clock.nsecsElapsed() / 1e9 : 0.0;
+        const double pos = engine.PositionSeconds();
+        if (phase >= 2 && phase < 4 && engine.State() != EngineState::Playing) stoppedAfterPress = true;
+        if (phase == 0 && engine.State() == EngineState::Playing && pos >= 0.3) {
+            clock.start();
+            t0 = 0;
+            p0 = pos;
+            phase = 1;
+        } else if (phase == 1 && now - t0 >= 0.7) {
+            t1 = now;
+            p1 = pos;
+            Press(IDC_SPEED2);
+            playingAfterPress = engine.State() == EngineState::Playing;
+            playStateAfterPress = window.m_nPlayState;
+            phase = 2;
+        } else if (phase == 2 && now - t1 >= 0.3) {
+            // libmpv takes a moment to bring its sound output to the new speed; measure after it.
+            t2 = now;
+            p2 = pos;
+            phase = 3;
+        } else if (phase == 3 && now - t2 >= 0.7) {
+            t3 = now;
+            p3 = pos;
+            phase = 4;
+            Press(IDC_STOP);
+        }
+    }, 10000);
+    ASSERT_FALSE(watchdogFired) << "phase " << phase;
+    ASSERT_EQ(phase, 4);
+    EXPECT_TRUE(playingAfterPress);
+    EXPECT_FALSE(stoppedAfterPress);
+    EXPECT_EQ(playStateAfterPress, 2);
+    EXPECT_FALSE(window.IsDlgItemEnabled(IDC_SPEED2));
+    EXPECT_GE(p2, p1) << "playback started again";
+    const double normal = (p1 - p0) / (t1 - t0);
+    const double fast = (p3 - p2) / (t3 - t2);
+    EXPECT_GT(normal, 0.5);
+    EXPECT_GT(fast / normal, 1.5) << "normal " << normal << " fast " << fast;
+    EXPECT_LT(fast / normal, 2.6) << "normal " << normal << " fast " << fast;
+}
+
+TEST_F(RealModes, SecondsModeStepsByOneSecondAndFramesByFive) {
+    CPlayerDlg& window = Open(QStringLiteral("clip352.mpg"));  // 150 pictures at 29.97 fps
+    const QSize picture(352, 240);
+    Press(IDC_SECONDS);
+    EXPECT_EQ(window.GetDlgItemText(IDC_COUNTER), QStringLiteral("0/5 Sec"));
+    const double fps = 30000.0 / 1001.0;
+    const struct { int button; double seconds; const char* counter; } steps[] = {
+        {IDC_NEXT, 1.0, "1/5 Sec"}, {IDC_NEXT, 2.0, "2/5 Sec"}, {IDC_PREV, 1.0, "1/5 Sec"},
+    };
+    for (const auto& s : steps) {
+        Press(s.button);
+        const int expected = static_cast<int>(std::floor(s.seconds * fps));
+        const int shown = WaitForFrameIn(picture, expected - 1, expected + 1);
+        EXPECT_NEAR(shown, expected, 1) << s.seconds;
+        EXPECT_NEAR(engine.PositionSeconds(), s.seconds, 1.5 / fps) << s.seconds;
+        EXPECT_EQ(window.GetDlgItemText(IDC_COUNTER), QString::fromLatin1(s.counter));
+    }
+    // Back in frames, a step is five pictures from the one shown.
+    Press(IDC_FRAMES);
+    const int64_t before = engine.PositionFrame();
+    Press(IDC_NEXT);
+    EXPECT_EQ(WaitForFrameIn(picture, int(before + 5), int(before + 5)), before + 5);
+    EXPECT_EQ(engine.PositionFrame(), before + 5);
+}
+
+TEST_F(RealModes, LoopModePlaysTheFileAgainFromTheStart) {
+    CPlayerDlg& window = Open(QStringLiteral("clip320.mpg"));  // 90 pictures, 3 s, no sound
+    Press(IDC_LOOP);
+    EXPECT_EQ(window.GetDlgItemText(IDC_LOOP), QStringLiteral("Loop"));
+    int64_t highest = 0;
+    bool wrapped = false;
+    int playStateAtWrap = 0;
+    bool playingAgain = false;
+    PlayWhile([&] {
+        if (engine.State() != EngineState::Playing) return;
+        const int64_t frame = engine.PositionFrame();
+        if (!wrapped) {
+            highest = std::max(highest, frame);
+            if (highest >= 75 && frame <= 15) {
+                wrapped = true;
+                playStateAtWrap = window.m_nPlayState;
+            }
+        } else if (frame >= 20 && frame < 75) {
+            playingAgain = true;
+            Press(IDC_STOP);
+        }
+    }, 12000);
+    EXPECT_FALSE(watchdogFired);
+    EXPECT_GE(highest, 75);
+    EXPECT_TRUE(wrapped);
+    EXPECT_EQ(playStateAtWrap, 2);
+    EXPECT_TRUE(playingAgain);
+    EXPECT_EQ(window.m_nPlayState, 1);
+}
+
+}  // namespace td::test
