@@ -88,8 +88,10 @@ void CPlayerDlg::OnVcdOpen() {
             UpdateData(false);
         } else {
             ClearLoadedFile();
-            m_services.prompts->MessageBox(
-                this, QStringLiteral("File Open error\n%1: %2").arg(m_strFileName, m_player->LastLoad().reason));
+            if (m_services.prompts)
+                m_services.prompts->MessageBox(
+                    this,
+                    QStringLiteral("File Open error\n%1: %2").arg(m_strFileName, m_player->LastLoad().reason));
         }
     }
     UpdateTransportButtons(3);
