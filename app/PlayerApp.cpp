@@ -1,13 +1,16 @@
 #include "app/PlayerApp.h"
 
+#include "app/DataFolder.h"
 #include "app/EngineWaveVolume.h"
 #include "app/HelpViewer.h"
 #include "app/QtPrompts.h"
 #include "media/MpvEngine.h"
 #include "platform/CdromDrives.h"
 #include "platform/DialogColors.h"
+#include "platform/ScreenSaverInhibitor.h"
 #include "player/PlayerDlg.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <cstdlib>
@@ -26,8 +29,9 @@ void CPlayerApp::SetColorScheme(int scheme) {
     SetDialogBkColor(schemes[scheme - 1].background, schemes[scheme - 1].text);
 }
 
-int CPlayerApp::InitInstance() {
+int CPlayerApp::InitInstance(const QStringList& files) {
     m_startFolder = QDir::currentPath();
+    const QString executableFolder = QCoreApplication::applicationDirPath();
     SetColorScheme(1);
 
     CdromDrives drives;
@@ -40,13 +44,27 @@ int CPlayerApp::InitInstance() {
     services.prompts = &prompts;
     services.volume = &volume;
     services.drives = &drives;
+    // Declared before the window, so it outlives it and hands back a held inhibition at exit.
+    ScreenSaverInhibitor screenSaver(QStringLiteral("tesaly-decoder"), QStringLiteral("Playing a film"));
+    services.screenSaver = &screenSaver;
     services.setColorScheme = &CPlayerApp::SetColorScheme;
-    const QString helpFile = QDir(m_startFolder).filePath(QStringLiteral("decoder.chm"));
+    const QString helpFile = HelpFile(m_startFolder, executableFolder);
     services.showHelp = [helpFile](QWidget* owner) { ShowHelp(owner, helpFile); };
     services.exitProcess = [](int status) { std::_Exit(status); };
 
     {
         CPlayerDlg dialog(services);
+        // The window loads the logo clip by its relative name while it initialises; a start
+        // outside the program's folder takes the installed clip. The working folder is the
+        // start folder again before the user sees a file dialog.
+        const QString logoFolder = LogoFolder(m_startFolder, executableFolder);
+        QDir::setCurrent(logoFolder);
+        dialog.InitDialog();
+        QDir::setCurrent(m_startFolder);
+        // The file from the command line comes once the modal run has started, like a drop.
+        if (!files.isEmpty())
+            QMetaObject::invokeMethod(
+                &dialog, [&dialog, files] { dialog.OpenFromCommandLine(files); }, Qt::QueuedConnection);
         dialog.DoModal();
     }
     return 0;

@@ -4,6 +4,7 @@
 // ends when that run ends.
 
 #include <QString>
+#include <QStringList>
 
 namespace td {
 
@@ -12,8 +13,9 @@ public:
     // Applies colour scheme 1 to 8 to every dialog of the program; other numbers change nothing.
     static void SetColorScheme(int scheme);
 
-    // Runs the program; returns the process's exit status.
-    int InitInstance();
+    // Runs the program; returns the process's exit status. The files named on the command line
+    // (absolute paths) are handed to the window once it runs, as a drop would be.
+    int InitInstance(const QStringList& files = {});
 
     // The folder the program was started in: help is looked up there, since opening a file
     // changes the working directory.

@@ -17,6 +17,7 @@
 #include <QRect>
 #include <QUrl>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -79,6 +80,12 @@ public:
     void OnClickPlayer(short button, short shift, long x, long y);
     // Files dropped on the window: exactly one local file is opened, anything else refused.
     void OnDropFiles(const QList<QUrl>& urls);
+    // Desktop input (PlayerKeys.cpp, PlayerDesktop.cpp): the files named on the command line,
+    // taken like a drop; the keys, the wheel and double click on the picture, hooked up at start.
+    void OpenFromCommandLine(const QStringList& paths);
+    void InstallDesktopInput();
+    // Keeps the screen on while the film plays (playing true) or lets it blank again.
+    void KeepScreenOn(bool playing);
 
     // Operations used across the window's concerns.
     void UpdateTransportButtons(int code);
@@ -128,6 +135,7 @@ public:
     int m_nFullSizeEvents = 0;
     int m_nTheme = 1;
     int m_nSizeMode = 1;
+    int m_nSizeModeBeforeFull = 1;  // the size Escape returns to from full screen (1 or 2)
     int m_nAppliedSizeMode = 1;
     int m_nPlayState = 1;
     unsigned m_crTheme = 0x000099;  // 0x00BBGGRR: red 153, green 0, blue 0
@@ -186,6 +194,8 @@ protected:
     void OnRestoredFromMinimized() override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BindControls();
@@ -202,6 +212,7 @@ private:
 
     PlayerServices m_services;
     bool m_bOwnResize = false;
+    int m_nWheelAngle = 0;  // wheel turn over the picture not yet spent on a volume step
 };
 
 }  // namespace td

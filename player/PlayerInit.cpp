@@ -147,6 +147,7 @@ int CPlayerDlg::VolumeLevel() const {
 bool CPlayerDlg::OnInitDialog() {
     CLayoutDlg::OnInitDialog();
     BindControls();
+    InstallDesktopInput();
     setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Tesaly Decoder"));
     LoadButtonBitmaps();

@@ -16,11 +16,14 @@ class QWidget;
 
 namespace td {
 
+class IScreenSaverInhibit;
+
 struct PlayerServices {
     IMediaEngine* engine = nullptr;   // not owned; outlives the window
     IPrompts* prompts = nullptr;      // not owned
     IWaveVolume* volume = nullptr;    // not owned
     ICdromDrives* drives = nullptr;   // not owned; null: no CD-ROM drives
+    IScreenSaverInhibit* screenSaver = nullptr;  // not owned; null: the screen may blank
     // Applies one of the eight dialog colour schemes of the application.
     std::function<void(int scheme)> setColorScheme;
     // Opens the help file "decoder.chm" without waiting; does nothing when it cannot.

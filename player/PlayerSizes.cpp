@@ -81,6 +81,8 @@ void CPlayerDlg::OnFullSize() {
     // whole screen before the row below is placed over them.
     CoverScreen();
     NcngSizeState = true;
+    // Escape leaves full screen for the size that was in force before it.
+    if (m_nSizeMode == 1 || m_nSizeMode == 2) m_nSizeModeBeforeFull = m_nSizeMode;
     m_nSizeMode = m_nAppliedSizeMode = 5;
     m_nFullSizeEvents = m_nFullResizeCount = 0;
     EnableDlgItem(IDC_SIZE1, true);

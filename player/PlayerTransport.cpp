@@ -41,6 +41,7 @@ void CPlayerDlg::OnPlay() {
         m_nMarqueePos = 1;
         SetTimer(kMarqueeTimer, 1000);
         m_player->Play();
+        KeepScreenOn(true);
         PlayLoop();
     }
 }
@@ -55,6 +56,8 @@ void CPlayerDlg::PlayLoop() {
         ShowPosition(static_cast<int>(m_dPosition));
         WaitForNextEvent(kPlayLoopRefreshMs);
     }
+    // Paused, stopped, at the end or closed: the screen may blank again.
+    KeepScreenOn(false);
     if (m_player->GetPlayState() == CMediaPlayer::kStopped) {
         m_dPosition = m_player->GetCurrentPosition();
         UpdateData(false);
@@ -86,6 +89,7 @@ void CPlayerDlg::OnStop() {
 
 void CPlayerDlg::OnExit() {
     m_player->Stop();
+    KeepScreenOn(false);
     KillTimer(kMarqueeTimer);
     EndDialog(IDOK);
 }

@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth openbox x11-utils imagemagick xdotool
   fonts-dejavu-core
   python3
+  desktop-file-utils appstream dbus-daemon
 )
 
 missing=()
