@@ -199,6 +199,8 @@ void MpvEngine::CreateMpv()
         {n::kSubAuto, n::kNo},
         {n::kAudioFileAuto, n::kNo},
         {n::kResumePlayback, n::kNo},
+        {n::kAccessReferences, n::kNo},
+        {n::kDemuxerLavfOptions, n::kLavfLocalFilesOnly},
     };
     for (const auto& [name, value] : options)
         mpv_set_option_string(m_mpv, name, value);
@@ -353,8 +355,14 @@ LoadResult MpvEngine::Load(const QString& path)
     const QFileInfo info(path);
     if (!info.exists())
         return {false, QStringLiteral("file not found")};
+    // Only regular files go to libmpv: a folder cannot play, and a pipe or a device (a link to
+    // /dev/zero, a FIFO) would block or never end while Load waits on the GUI thread.
+    if (info.isDir())
+        return {false, QStringLiteral("this is a folder, not a file")};
     if (!info.isFile())
-        return {false, QStringLiteral("not a file")};
+        return {false, QStringLiteral("not a regular file (a pipe, socket or device)")};
+    if (!info.isReadable())
+        return {false, QStringLiteral("no permission to read the file")};
     const QString absolute = info.absoluteFilePath();
 
     FileFacts facts;
@@ -661,6 +669,18 @@ bool MpvEngine::RenderPicture(QImage& target)
 }
 
 // --- Typed property access ---------------------------------------------------------------------
+
+QString MpvEngine::OptionValue(const char* name) const
+{
+    if (!m_mpv)
+        return {};
+    char* value = mpv_get_property_string(m_mpv, (QByteArray("options/") + name).constData());
+    if (!value)
+        return {};
+    const QString text = QString::fromUtf8(value);
+    mpv_free(value);
+    return text;
+}
 
 bool MpvEngine::GetFlag(const char* name) const
 {

@@ -53,6 +53,10 @@ public:
 
     LoadResult Load(const QString& path) override;
 
+    // The value libmpv holds for one of its options, as text ("" when unknown), so that the
+    // configuration the engine starts with can be checked.
+    QString OptionValue(const char* name) const;
+
     int VideoWidth() const override { return m_width; }
     int VideoHeight() const override { return m_height; }
     double FrameRate() const override { return m_fps; }

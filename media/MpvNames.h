@@ -25,6 +25,12 @@ inline constexpr const char* kAudioDisplay = "audio-display";
 inline constexpr const char* kSubAuto = "sub-auto";
 inline constexpr const char* kAudioFileAuto = "audio-file-auto";
 inline constexpr const char* kResumePlayback = "resume-playback";
+// A file may not lead anywhere else: no playlist, EDL, cue sheet, HLS list, concat list or other
+// reference is followed, and libavformat's demuxers may open local files only (an SDP file would
+// otherwise bind UDP ports and wait for a network stream).
+inline constexpr const char* kAccessReferences = "access-references";
+inline constexpr const char* kDemuxerLavfOptions = "demuxer-lavf-o";
+inline constexpr const char* kLavfLocalFilesOnly = "protocol_whitelist=file";
 
 // Runtime properties.
 inline constexpr const char* kPause = "pause";

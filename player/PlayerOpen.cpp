@@ -38,6 +38,8 @@ void CPlayerDlg::OnOpen() {
         }
     }
     if (chosen) {
+        // A rejected dropped name is not retried by the next Open: that one shows the dialog.
+        if (m_strFileName == QStringLiteral(" ") || !HasPlayableExtension(m_strFileName)) m_bDropped = false;
         if (m_strFileName == QStringLiteral(" ")) {
             m_services.prompts->MessageBox(this, QStringLiteral("File Open error"));
             return;
