@@ -1,6 +1,6 @@
 // td-bench-player: the real player window with the real services, driven by a script instead of
-// a user, for bench/run-bench. It is a separate program so that the product itself keeps no
-// command line; the window, the engine and every handler are the product's own.
+// a user, for bench/run-bench. It is a separate program so that the product gains nothing for the
+// benchmark's sake; the window, the engine and every handler are the product's own.
 //
 //   td-bench-player play CLIP WIDTH HEIGHT
 //       Starts like the program (logo from ./example/Logo256.avi), opens CLIP through the Open
