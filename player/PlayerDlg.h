@@ -104,8 +104,9 @@ public:
     CTrackSlider& PositionSlider() { return *m_sliderPosition; }
     CTrackSlider& VolumeSlider() { return *m_sliderVolume; }
 
-    // How long the play loop waits for an event before it looks at the position again.
-    static constexpr int kPlayLoopRefreshMs = 15;
+    // How long the play loop waits for an event before it looks at the position again: about one
+    // frame. Each new picture wakes it anyway, so a longer wait only saves wake-ups.
+    static constexpr int kPlayLoopRefreshMs = 33;
 
     // ---- state, in declaration order -----------------------------------------------------------
     bool m_bDropped = false;
