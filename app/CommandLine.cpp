@@ -17,12 +17,14 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& startF
         if (!onlyFiles && argument == QLatin1String("--")) {
             onlyFiles = true;
         } else if (!onlyFiles && (argument == QLatin1String("--help") || argument == QLatin1String("-h"))) {
+            result = CommandLine{};
             result.action = CommandLine::Action::Help;
             result.message = QStringLiteral(
                 "Usage: tesaly-decoder [FILE]  plays an MPEG-1/2 film, a Video CD track (.dat) or an AVI file; "
                 "--help, --version");
             return result;
         } else if (!onlyFiles && argument == QLatin1String("--version")) {
+            result = CommandLine{};
             result.action = CommandLine::Action::Version;
             result.message = QStringLiteral("tesaly-decoder " TD_VERSION);
             return result;
