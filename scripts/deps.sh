@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-dejavu-core
   python3
   desktop-file-utils appstream dbus-daemon
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
