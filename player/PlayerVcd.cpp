@@ -57,9 +57,9 @@ void CPlayerDlg::OnVcdOpen() {
         initialDirectory = TrackFolder(drives.first());
     }
 
-    const FileDialogSpec spec{QStringLiteral("VCD"), QStringLiteral("*.dat"), QString::fromLatin1(kVcdFilter),
+    const FileDialogSpec settings{QStringLiteral("VCD"), QStringLiteral("*.dat"), QString::fromLatin1(kVcdFilter),
                               initialDirectory};
-    const auto path = m_services.prompts ? m_services.prompts->OpenFileDialog(nullptr, spec) : std::nullopt;
+    const auto path = m_services.prompts ? m_services.prompts->OpenFileDialog(nullptr, settings) : std::nullopt;
     if (path) {
         const QFileInfo chosen(*path);
         m_strFileName = chosen.fileName();
