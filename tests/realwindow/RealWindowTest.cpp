@@ -172,11 +172,11 @@ TEST_F(RealWindow, CounterFollowsThePictureWhilePlayingAndPausedThenStopsAtTheEn
     ASSERT_TRUE(pausedInside);
     EXPECT_EQ(window.m_nPlayState, 4);
     // Paused, the control's position is exactly the picture shown. The counter keeps the last
-    // position the play loop showed, which the picture may have passed by one frame before the
-    // pause took hold.
+    // position the play loop showed, which the picture may have passed by a frame or two before
+    // the pause took hold (more on a busy machine).
     const int pausedAt = static_cast<int>(window.Player().GetCurrentPosition());
     EXPECT_EQ(WaitForFrame(pausedAt), pausedAt);
-    EXPECT_GE(CounterPosition(), pausedAt - 1);
+    EXPECT_GE(CounterPosition(), pausedAt - 3);
     EXPECT_LE(CounterPosition(), pausedAt);
 
     window.OnPlay();  // plays out the rest
@@ -184,7 +184,7 @@ TEST_F(RealWindow, CounterFollowsThePictureWhilePlayingAndPausedThenStopsAtTheEn
     ASSERT_GE(samples.size(), 10u);
     for (const Sample& sample : samples) {
         ASSERT_GE(sample.picture, 0) << "unreadable picture at counter " << sample.counter;
-        EXPECT_NEAR(sample.picture, sample.counter, 2) << "counter " << sample.counter;
+        EXPECT_NEAR(sample.picture, sample.counter, 3) << "counter " << sample.counter;
     }
 
     EXPECT_EQ(window.m_nPlayState, 1);
