@@ -631,7 +631,11 @@ void MpvEngine::Stop()
 
 EngineState MpvEngine::State() const
 {
-    if (!m_loaded || m_stopped || (!m_restarting && GetFlag(n::kEofReached)))
+    // Seeing the end here latches it at once, as the end's own event would a little later, so a
+    // seek made before that event is drained still leaves the player stopped.
+    if (m_loaded && !m_stopped && !m_restarting && GetFlag(n::kEofReached))
+        m_stopped = true;
+    if (!m_loaded || m_stopped)
         return EngineState::Stopped;
     return GetFlag(n::kPause) ? EngineState::Paused : EngineState::Playing;
 }

@@ -121,7 +121,7 @@ private:
     double m_duration = 0;
     int64_t m_frames = 0;
     double m_origin = 0;    // libmpv's time of the first picture (not 0 in elementary streams)
-    bool m_stopped = true;  // Stop, the end or a fresh load hold the state at Stopped until Play
+    mutable bool m_stopped = true;  // Stop, the end or a fresh load hold the state at Stopped until Play
     bool m_restarting = false;  // Play after the end: seeking back to the start
 };
 
