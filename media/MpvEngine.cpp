@@ -30,10 +30,10 @@ namespace {
 constexpr double kMpegDemuxerOffset = 1.5;
 // After a file is open, how long Load waits at most for its first picture.
 constexpr int kFirstPictureWaitMs = 1500;
-// While Load waits, how often it looks for a new picture to take.
-constexpr qint64 kLoadPollMs = 2;
 // A first picture later than this is taken as a time stamp oddity, not as the file's time 0.
 constexpr double kMaxOrigin = 1.0;
+// How long a seek's target stands in for the position while libmpv has not reported the seek done.
+constexpr qint64 kSeekReportMs = 1000;
 
 // --- Video CD track files through the sector reader -------------------------------------------
 
@@ -146,7 +146,10 @@ struct MpvEngine::FileFacts {
 };
 
 MpvEngine::MpvEngine(QObject* parent)
-    : QObject(parent), m_ownDrives(std::make_unique<CdromDrives>()), m_drives(m_ownDrives.get())
+    : QObject(parent),
+      m_ownDrives(std::make_unique<CdromDrives>()),
+      m_drives(m_ownDrives.get()),
+      m_seekClock(std::make_unique<QElapsedTimer>())
 {
     CreateMpv();
 }
@@ -160,7 +163,7 @@ MpvEngine::~MpvEngine()
 {
     if (!m_mpv)
         return;
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    StopEventThread();
     if (m_render) {
         // The render context must go before the core it belongs to.
         mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
@@ -226,29 +229,98 @@ void MpvEngine::CreateMpv()
     }
     // Reaching the end is a stop, even once the position is moved away from the end again.
     mpv_observe_property(m_mpv, 0, n::kEofReached, MPV_FORMAT_FLAG);
-    mpv_set_wakeup_callback(m_mpv, &MpvEngine::WakeupCallback, this);
     mpv_render_context_set_update_callback(m_render, &MpvEngine::RenderUpdateCallback, this);
+    m_eventThread = std::thread([this] { EventLoop(); });
+}
+
+void MpvEngine::StopEventThread()
+{
+    if (!m_eventThread.joinable())
+        return;
+    m_quitting = true;
+    mpv_wakeup(m_mpv);
+    m_eventThread.join();
+}
+
+// --- The event thread: waits in libmpv, copies, queues, never touches the engine's state --------
+
+void MpvEngine::EventLoop()
+{
+    while (!m_quitting) {
+        const mpv_event* event = mpv_wait_event(m_mpv, -1);
+        if (event->event_id == MPV_EVENT_SHUTDOWN)
+            return;
+        const std::optional<Event> copy = CopyEvent(*event);
+        if (!copy)
+            continue;
+        bool post = false;
+        {
+            std::lock_guard lock(m_queueLock);
+            m_queue.push_back(*copy);
+            post = !m_drainPosted;
+            m_drainPosted = true;
+        }
+        m_queueSignal.notify_all();
+        if (post) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    {
+                        std::lock_guard lock(m_queueLock);
+                        m_drainPosted = false;
+                    }
+                    DrainEvents();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+std::optional<MpvEngine::Event> MpvEngine::CopyEvent(const mpv_event& event)
+{
+    Event copy;
+    copy.id = event.event_id;
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+        copy.entry = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        return copy;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        copy.entry = end->playlist_entry_id;
+        copy.endReason = end->reason;
+        copy.endError = end->error;
+        return copy;
+    }
+    case MPV_EVENT_FILE_LOADED:
+    case MPV_EVENT_PLAYBACK_RESTART:
+        return copy;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* property = static_cast<const mpv_event_property*>(event.data);
+        if (qstrcmp(property->name, n::kEofReached) == 0) {
+            copy.property = Event::Property::EofReached;
+            copy.known = property->format == MPV_FORMAT_FLAG;
+            copy.value = copy.known && *static_cast<const int*>(property->data) ? 1 : 0;
+        } else {
+            return std::nullopt;
+        }
+        return copy;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 // --- Callbacks from libmpv's threads: post to the GUI thread, never call libmpv here ------------
 
-void MpvEngine::WakeupCallback(void* self)
-{
-    auto* engine = static_cast<MpvEngine*>(self);
-    if (engine->m_wakeupPending.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        engine,
-        [engine] {
-            engine->m_wakeupPending = false;
-            engine->DrainEvents();
-        },
-        Qt::QueuedConnection);
-}
-
 void MpvEngine::RenderUpdateCallback(void* self)
 {
     auto* engine = static_cast<MpvEngine*>(self);
+    {
+        // For a Load waiting on the GUI thread, which cannot run the queued call below.
+        std::lock_guard lock(engine->m_queueLock);
+        engine->m_newPicture = true;
+    }
+    engine->m_queueSignal.notify_all();
     if (engine->m_renderPending.exchange(true))
         return;
     QMetaObject::invokeMethod(
@@ -262,36 +334,32 @@ void MpvEngine::RenderUpdateCallback(void* self)
 
 void MpvEngine::DrainEvents()
 {
-    if (!m_mpv)
-        return;
-    for (;;) {
-        mpv_event* event = mpv_wait_event(m_mpv, 0);
-        if (event->event_id == MPV_EVENT_NONE)
-            break;
-        HandleEvent(*event);
+    std::deque<Event> events;
+    {
+        std::lock_guard lock(m_queueLock);
+        events.swap(m_queue);
     }
+    for (const Event& event : events)
+        HandleEvent(event);
 }
 
-void MpvEngine::HandleEvent(const mpv_event& event)
+void MpvEngine::HandleEvent(const Event& event)
 {
-    switch (event.event_id) {
+    switch (event.id) {
     case MPV_EVENT_PLAYBACK_RESTART:
+        // A seek is done: the time of the last picture taken is no longer the picture shown.
         m_restarting = false;
+        m_seekTarget = m_frameTime = std::numeric_limits<double>::quiet_NaN();
         break;
-    case MPV_EVENT_PROPERTY_CHANGE: {
-        const auto* property = static_cast<const mpv_event_property*>(event.data);
-        if (qstrcmp(property->name, n::kEofReached) == 0 && property->format == MPV_FORMAT_FLAG &&
-            *static_cast<const int*>(property->data) && !m_restarting)
+    case MPV_EVENT_PROPERTY_CHANGE:
+        if (event.property == Event::Property::EofReached && event.value != 0 && !m_restarting)
             m_stopped = true;
         break;
-    }
-    case MPV_EVENT_END_FILE: {
+    case MPV_EVENT_END_FILE:
         // With keep-open only an error ends a file by itself.
-        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-        if (end->reason == MPV_END_FILE_REASON_ERROR)
+        if (event.endReason == MPV_END_FILE_REASON_ERROR)
             m_stopped = true;
         break;
-    }
     default:
         break;
     }
@@ -304,6 +372,11 @@ void MpvEngine::OnRenderUpdate()
     const uint64_t flags = mpv_render_context_update(m_render);
     if (!(flags & MPV_RENDER_UPDATE_FRAME))
         return;
+    // The time of the picture about to be drawn. libmpv's core has finished handing it over by
+    // the time it answers, so while playing, the position reported is the picture on screen, and
+    // the window's counter changes together with the picture (one repaint for both).
+    if (m_loaded && !m_stopped && !m_paused)
+        m_frameTime = GetDouble(n::kTimePos, std::numeric_limits<double>::quiet_NaN());
     if (m_frameReady) {
         m_frameReady();
         return;
@@ -315,21 +388,34 @@ void MpvEngine::OnRenderUpdate()
 
 // --- Loading -----------------------------------------------------------------------------------
 
-mpv_event* MpvEngine::WaitEvent(const QElapsedTimer& clock, qint64 deadlineMs)
+std::optional<MpvEngine::Event> MpvEngine::WaitEvent(const QElapsedTimer& clock, qint64 deadlineMs)
 {
     // libmpv's video output waits for each new picture to be taken before it goes on (and gives
-    // up only after 200 ms). Load blocks the GUI thread, so it takes the pictures itself here,
-    // polling in short slices, since nothing may call libmpv from its render-update callback.
+    // up only after 200 ms). Load blocks the GUI thread, so it takes the pictures itself here as
+    // the render-update callback signals them; nothing may call libmpv from that callback.
+    std::unique_lock lock(m_queueLock);
     for (;;) {
-        if (m_render && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)) {
-            QImage scratch(16, 16, QImage::Format_RGB32);
-            RenderPicture(scratch);
-            m_pictureWhileLoading = true;
+        if (m_newPicture) {
+            m_newPicture = false;
+            lock.unlock();
+            if (m_render && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)) {
+                QImage scratch(16, 16, QImage::Format_RGB32);
+                RenderPicture(scratch);
+                m_pictureWhileLoading = true;
+            }
+            lock.lock();
+            continue;
+        }
+        if (!m_queue.empty()) {
+            const Event event = m_queue.front();
+            m_queue.pop_front();
+            return event;
         }
         const qint64 left = deadlineMs - clock.elapsed();
-        mpv_event* event = mpv_wait_event(m_mpv, std::clamp<qint64>(left, 0, kLoadPollMs) / 1000.0);
-        if (event->event_id != MPV_EVENT_NONE || left <= 0)
-            return event;
+        if (left <= 0)
+            return std::nullopt;
+        m_queueSignal.wait_for(lock, std::chrono::milliseconds(left),
+                               [this] { return m_newPicture || !m_queue.empty(); });
     }
 }
 
@@ -342,7 +428,9 @@ void MpvEngine::Unload()
     m_frames = 0;
     m_origin = 0;
     m_stopped = true;
+    m_paused = true;
     m_restarting = false;
+    m_seekTarget = m_frameTime = std::numeric_limits<double>::quiet_NaN();
 }
 
 LoadResult MpvEngine::Load(const QString& path)
@@ -418,26 +506,25 @@ LoadResult MpvEngine::Load(const QString& path)
             failure = QStringLiteral("timed out while opening the file");
             break;
         }
-        mpv_event* event = WaitEvent(clock, clock.elapsed() + left);
-        switch (event->event_id) {
-        case MPV_EVENT_START_FILE: {
-            const auto* start = static_cast<const mpv_event_start_file*>(event->data);
-            if (entryId < 0 || start->playlist_entry_id == entryId) {
-                entryId = start->playlist_entry_id;
+        const std::optional<Event> event = WaitEvent(clock, clock.elapsed() + left);
+        if (!event)
+            continue;
+        switch (event->id) {
+        case MPV_EVENT_START_FILE:
+            if (entryId < 0 || event->entry == entryId) {
+                entryId = event->entry;
                 started = true;
             }
             break;
-        }
         case MPV_EVENT_FILE_LOADED:
             opened = started;
             break;
         case MPV_EVENT_END_FILE: {
-            const auto* end = static_cast<const mpv_event_end_file*>(event->data);
-            if (end->playlist_entry_id != entryId)
+            if (event->entry != entryId)
                 break;  // the previous file ending
-            if (end->reason == MPV_END_FILE_REASON_ERROR)
-                failure = QString::fromUtf8(mpv_error_string(end->error));
-            else if (end->reason == MPV_END_FILE_REASON_REDIRECT)
+            if (event->endReason == MPV_END_FILE_REASON_ERROR)
+                failure = QString::fromUtf8(mpv_error_string(event->endError));
+            else if (event->endReason == MPV_END_FILE_REASON_REDIRECT)
                 failure = QStringLiteral("the file is a playlist, not a media file");
             else
                 failure = QStringLiteral("the file was closed while opening");
@@ -457,10 +544,14 @@ LoadResult MpvEngine::Load(const QString& path)
             const qint64 deadline =
                 std::min<qint64>(clock.elapsed() + kFirstPictureWaitMs, kLoadTimeoutMs);
             while (clock.elapsed() < deadline) {
-                mpv_event* event = WaitEvent(clock, deadline);
-                if (event->event_id == MPV_EVENT_PLAYBACK_RESTART)
+                const std::optional<Event> event = WaitEvent(clock, deadline);
+                if (!event)
+                    break;
+                if (event->id == MPV_EVENT_PLAYBACK_RESTART) {
+                    HandleEvent(*event);
                     return true;
-                if (event->event_id == MPV_EVENT_END_FILE) {
+                }
+                if (event->id == MPV_EVENT_END_FILE) {
                     failure = QStringLiteral("the file ended while opening");
                     return false;
                 }
@@ -527,11 +618,23 @@ bool MpvEngine::ReadFileFacts(const FileFacts& facts)
 
 // --- Position and seeking ----------------------------------------------------------------------
 
+double MpvEngine::ShownTime() const
+{
+    CatchUp();
+    if (std::isfinite(m_seekTarget) && m_seekClock->elapsed() < kSeekReportMs)
+        return m_seekTarget;
+    // While playing: the picture last taken for drawing, read once per picture. Otherwise the
+    // position must be exact at any moment, so libmpv is asked.
+    if (!m_stopped && !m_paused && std::isfinite(m_frameTime))
+        return m_frameTime;
+    return GetDouble(n::kTimePos, m_origin);
+}
+
 double MpvEngine::PositionSeconds() const
 {
     if (!m_loaded)
         return 0;
-    return std::clamp(GetDouble(n::kTimePos, m_origin) - m_origin, 0.0, m_duration);
+    return std::clamp(ShownTime() - m_origin, 0.0, m_duration);
 }
 
 int64_t MpvEngine::PositionFrame() const
@@ -541,7 +644,7 @@ int64_t MpvEngine::PositionFrame() const
     // The time of the picture shown, counted in pictures from the first one. libmpv's own
     // estimated-frame-number scales by its idea of the length, which is only a guess for
     // elementary streams.
-    const double time = GetDouble(n::kTimePos, m_origin) - m_origin;
+    const double time = ShownTime() - m_origin;
     return std::clamp<int64_t>(std::llround(time * m_fps), 0, m_frames - 1);
 }
 
@@ -558,7 +661,11 @@ void MpvEngine::SeekExact(double seconds)
     mpv_node command;
     command.format = MPV_FORMAT_NODE_ARRAY;
     command.u.list = &list;
-    mpv_command_node(m_mpv, &command, nullptr);
+    if (mpv_command_node(m_mpv, &command, nullptr) < 0)
+        return;
+    m_seekTarget = seconds;
+    m_seekClock->start();
+    m_frameTime = std::numeric_limits<double>::quiet_NaN();
 }
 
 void MpvEngine::SeekSeconds(double seconds)
@@ -610,6 +717,7 @@ void MpvEngine::Play()
         SeekExact(m_origin);
     }
     m_stopped = false;
+    m_paused = false;
     SetFlag(n::kPause, false);
 }
 
@@ -618,6 +726,7 @@ void MpvEngine::Pause()
     if (!m_loaded)
         return;
     SetFlag(n::kPause, true);
+    m_paused = true;
     m_stopped = false;
 }
 
@@ -626,18 +735,18 @@ void MpvEngine::Stop()
     if (!m_loaded)
         return;
     SetFlag(n::kPause, true);
+    m_paused = true;
     m_stopped = true;
 }
 
 EngineState MpvEngine::State() const
 {
-    // Seeing the end here latches it at once, as the end's own event would a little later, so a
-    // seek made before that event is drained still leaves the player stopped.
-    if (m_loaded && !m_stopped && !m_restarting && GetFlag(n::kEofReached))
-        m_stopped = true;
+    // Answered from what libmpv has reported (the end latches the stop as its event is taken)
+    // and from what the engine itself asked for, without a round trip into libmpv's core.
+    CatchUp();
     if (!m_loaded || m_stopped)
         return EngineState::Stopped;
-    return GetFlag(n::kPause) ? EngineState::Paused : EngineState::Playing;
+    return m_paused ? EngineState::Paused : EngineState::Playing;
 }
 
 // --- Video -------------------------------------------------------------------------------------

@@ -2,10 +2,13 @@
 // The playback engine on libmpv: one mpv instance, its software renderer, and the file facts the
 // media control needs (picture size, frame rate, length, frame count).
 //
-// Threading: construct, use and destroy on the GUI thread. libmpv's wakeup and render-update
-// callbacks arrive on libmpv's own threads; they only post a queued call to this object (at most
-// one pending of each kind) and the GUI thread then drains libmpv's events or reports the new
-// picture. Load drains libmpv's events on the calling thread while it waits (5 s at most).
+// Threading: construct, use and destroy on the GUI thread. One event thread of the engine's own
+// blocks in libmpv's event wait; it copies each event it cares about into a queue and posts one
+// queued call to this object, which the GUI thread runs to take the queue. The render-update
+// callback arrives on libmpv's video thread and also only posts a queued call. Neither touches
+// the engine's state. Load waits on the queue and the render signal (5 s at most), so it wakes
+// as soon as there is something to do and never polls. Nothing on the GUI thread waits inside
+// libmpv's event call: with a zero timeout that call still sleeps the thread briefly.
 //
 // Frames: a position written as frame N becomes an exact seek to the time of picture N; the frame
 // shown is read back from libmpv's estimated frame number. Files of MPEG program streams, Video CD
@@ -24,7 +27,13 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -83,15 +92,32 @@ public:
 
 private:
     struct FileFacts;
+    // The part of one libmpv event the engine uses, copied off the event thread.
+    struct Event {
+        enum class Property { Other, EofReached };
+        int id = 0;                 // mpv_event_id
+        int64_t entry = -1;         // playlist entry of a start or an end of a file
+        int endReason = 0;          // how a file ended
+        int endError = 0;           // and with what error
+        Property property = Property::Other;
+        bool known = false;         // the property has a value
+        double value = 0;           // its value (a flag as 0 or 1)
+    };
 
     void CreateMpv();
+    void StopEventThread();
+    void EventLoop();
+    static std::optional<Event> CopyEvent(const mpv_event& event);
     void Unload();
     void DrainEvents();
-    void HandleEvent(const mpv_event& event);
+    // Brings the observed values up to date from the getters: events only, no call into the core.
+    void CatchUp() const { const_cast<MpvEngine*>(this)->DrainEvents(); }
+    void HandleEvent(const Event& event);
+    double ShownTime() const;
     void OnRenderUpdate();
     bool ReadFileFacts(const FileFacts& known);
     void SeekExact(double seconds);
-    mpv_event* WaitEvent(const QElapsedTimer& clock, qint64 deadlineMs);
+    std::optional<Event> WaitEvent(const QElapsedTimer& clock, qint64 deadlineMs);
     bool RenderPicture(QImage& target);
 
     bool GetFlag(const char* name) const;
@@ -100,7 +126,6 @@ private:
     void SetFlag(const char* name, bool value);
     void SetDouble(const char* name, double value);
 
-    static void WakeupCallback(void* self);
     static void RenderUpdateCallback(void* self);
 
     std::unique_ptr<CdromDrives> m_ownDrives;
@@ -108,8 +133,16 @@ private:
     mpv_handle* m_mpv = nullptr;
     mpv_render_context* m_render = nullptr;
     QString m_startError;
-    std::atomic<bool> m_wakeupPending{false};
     std::atomic<bool> m_renderPending{false};
+
+    // Between the event thread, the render-update callback and the GUI thread.
+    std::thread m_eventThread;
+    std::atomic<bool> m_quitting{false};
+    std::mutex m_queueLock;
+    std::condition_variable m_queueSignal;
+    std::deque<Event> m_queue;      // events not yet taken by the GUI thread
+    bool m_drainPosted = false;     // a queued call to take them is on its way
+    bool m_newPicture = false;      // a render update came since Load last looked
     std::function<void()> m_frameReady;
     bool m_pictureWhileLoading = false;
 
@@ -121,8 +154,17 @@ private:
     double m_duration = 0;
     int64_t m_frames = 0;
     double m_origin = 0;    // libmpv's time of the first picture (not 0 in elementary streams)
-    mutable bool m_stopped = true;  // Stop, the end or a fresh load hold the state at Stopped until Play
+    bool m_stopped = true;      // Stop, the end or a fresh load hold the state at Stopped until Play
+    bool m_paused = true;       // what the engine last asked of libmpv's pause
     bool m_restarting = false;  // Play after the end: seeking back to the start
+
+    // While playing, the time of the picture last taken for drawing, so that the play loop's
+    // frequent questions need no round trip into libmpv's core. Not a number: ask libmpv.
+    double m_frameTime = std::numeric_limits<double>::quiet_NaN();
+    // An exact seek asked for and not yet carried out: until libmpv reports the seek done, the
+    // position is the seek's target (within a bounded wait).
+    double m_seekTarget = std::numeric_limits<double>::quiet_NaN();
+    std::unique_ptr<QElapsedTimer> m_seekClock;
 };
 
 }  // namespace td

@@ -205,6 +205,25 @@ TEST_F(EngineTest, PlayAfterTheEndRestartsFromTheStart)
     EXPECT_EQ(engine->State(), EngineState::Playing);
 }
 
+TEST_F(EngineTest, StepsGivenFasterThanTheSeeksRunAddUp)
+{
+    // Ten steps of five with no event taken in between, as quick key presses give them: each step
+    // starts from the one before, not from a position libmpv has not reached yet.
+    LoadOk(Media("clip320.mpg"));
+    for (int i = 0; i < 10; ++i)
+        engine->SeekFrame(engine->PositionFrame() + 5);
+    EXPECT_EQ(engine->PositionFrame(), 50);
+    EXPECT_EQ(SettleOn(50), 50);
+    // The same while playing, then back to the picture shown.
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->PositionFrame() > 55; }));
+    engine->Pause();
+    engine->SeekFrame(10);
+    engine->SeekFrame(engine->PositionFrame() + 5);
+    EXPECT_EQ(engine->PositionFrame(), 15);
+    EXPECT_EQ(SettleOn(15), 15);
+}
+
 TEST_F(EngineTest, EndlessLoopPlaysPastTheEnd)
 {
     LoadOk(Media("clip320.mpg"));
