@@ -1,5 +1,7 @@
 #include "platform/Dialog.h"
 
+#include "platform/StaticText.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -81,8 +83,9 @@ QWidget* CDialog::CreateControl(const ControlTemplate& control, QWidget* parent)
         return slider;
     }
     case ControlKind::StaticText: {
-        auto* label = new QLabel(control.caption, parent);
-        label->setWordWrap(control.styles & StyleWordWrap);
+        const bool wrap = control.styles & StyleWordWrap;
+        auto* label = wrap ? new QLabel(control.caption, parent) : new CStaticText(control.caption, parent);
+        label->setWordWrap(wrap);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setTextFormat(Qt::PlainText);
         return label;

@@ -1,0 +1,103 @@
+#include "platform/StaticText.h"
+
+#include <QEvent>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace td {
+
+CStaticText::CStaticText(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+void CStaticText::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        m_rawFont = QRawFont();
+        m_glyphs.clear();
+        m_kerning.clear();
+    }
+    QLabel::changeEvent(event);
+}
+
+void CStaticText::paintEvent(QPaintEvent* event) {
+    if (!PaintGlyphs()) QLabel::paintEvent(event);
+}
+
+bool CStaticText::PaintGlyphs() {
+    const QString content = text();
+    if (wordWrap() || textFormat() != Qt::PlainText || frameWidth() != 0 || margin() != 0 || indent() > 0 ||
+        content.isEmpty())
+        return false;
+
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(content.size());
+    positions.reserve(content.size());
+    qreal x = 0;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const QChar c = content.at(i);
+        auto glyph = m_glyphs.constFind(c.unicode());
+        if (glyph == m_glyphs.cend()) glyph = m_glyphs.insert(c.unicode(), LookUp(c));
+        if (!glyph->index) return false;  // another font, or no glyph of its own: QLabel does that
+        glyphs.append(glyph->index);
+        positions.append(QPointF(x, glyph->baseline));
+        x += glyph->advance;
+        if (i + 1 < content.size()) x += Kerning(c, content.at(i + 1));
+    }
+
+    // Placed as QLabel places a line: aligned in the contents rectangle to the fraction of a pixel.
+    const QRectF area = contentsRect();
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    const qreal height = QFontMetricsF(font()).height();
+    QPointF origin = area.topLeft();
+    if (align & Qt::AlignRight) origin.rx() += area.width() - x;
+    else if (align & Qt::AlignHCenter) origin.rx() += (area.width() - x) / 2;
+    if (align & Qt::AlignBottom) origin.ry() += area.height() - height;
+    else if (align & Qt::AlignVCenter) origin.ry() += (area.height() - height) / 2;
+    QGlyphRun run;
+    run.setRawFont(m_rawFont);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    painter.setPen(isEnabled() ? colours.color(foregroundRole()) : colours.color(QPalette::Disabled, foregroundRole()));
+    painter.drawGlyphRun(origin, run);
+    return true;
+}
+
+CStaticText::Glyph CStaticText::LookUp(QChar c) {
+    // Laid out once by Qt's own text engine, so the glyph, its font, its place on the line and
+    // its advance are exactly those a label's layout would use.
+    // Only Latin letters, digits and signs: other scripts may join or reorder their letters, and
+    // marks combine with the letter before, which a character-by-character layout cannot know.
+    if (c.unicode() >= 0x250 || c.isMark() || c.category() == QChar::Other_Control || c == QLatin1Char('&'))
+        return {};
+    QTextLayout layout(QString(c), font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (!line.isValid() || runs.size() != 1 || runs.first().glyphIndexes().size() != 1) return {};
+    const QGlyphRun& run = runs.first();
+    if (!m_rawFont.isValid()) m_rawFont = run.rawFont();
+    else if (run.rawFont() != m_rawFont) return {};
+    return {run.glyphIndexes().first(), line.horizontalAdvance(), run.positions().first().y()};
+}
+
+qreal CStaticText::Kerning(QChar left, QChar right) {
+    // How much closer (or further) the text engine sets this pair than their own advances say.
+    const quint32 key = (quint32(left.unicode()) << 16) | right.unicode();
+    auto kerning = m_kerning.constFind(key);
+    if (kerning == m_kerning.cend()) {
+        const QFontMetricsF metrics(font());
+        const qreal pair = metrics.horizontalAdvance(QString(left) + right);
+        kerning = m_kerning.insert(key, pair - m_glyphs.value(left.unicode()).advance -
+                                            metrics.horizontalAdvance(right));
+    }
+    return *kerning;
+}
+
+}  // namespace td
