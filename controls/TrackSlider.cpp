@@ -107,12 +107,20 @@ void CTrackSlider::paintEvent(QPaintEvent*) {
     qDrawShadePanel(&painter, ChannelRect(), pal, true, 1, &pal.base());
     const QRect thumb = ThumbRect();
     qDrawWinPanel(&painter, thumb, pal, m_bTracking, &pal.button());
+    m_paintedThumb = thumb;
     if (hasFocus()) {
         QPen pen(pal.color(QPalette::WindowText), 1, Qt::DotLine);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+}
+
+void CTrackSlider::sliderChange(SliderChange change) {
+    // A film's position changes with every picture, but the thumb moves a pixel only every so
+    // many pictures: a new value that leaves the thumb where it is drawn needs no repaint.
+    if (change == SliderValueChange && !m_paintedThumb.isNull() && ThumbRect() == m_paintedThumb) return;
+    QSlider::sliderChange(change);
 }
 
 }  // namespace td

@@ -43,6 +43,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void sliderChange(SliderChange change) override;
 
 private:
     int ThumbWidth() const;
@@ -55,6 +56,7 @@ private:
     bool m_bTracking = false;  // the thumb is held and follows the mouse
     int m_grabOffset = 0;      // mouse x minus thumb left at the moment the thumb was taken
     int m_trackValue = 0;      // where the held thumb is drawn
+    QRect m_paintedThumb;      // where the last paint put the thumb
 };
 
 }  // namespace td

@@ -194,6 +194,40 @@ TEST(TrackSlider, HeldThumbStaysUnderTheMouseWhileTheWindowMovesTheValue) {
     EXPECT_LT(position->ThumbRect().left(), held.left()) << "after the release the thumb shows the value again";
 }
 
+TEST(TrackSlider, RepaintsOnlyWhenTheThumbMoves) {
+    // A long film moves the position every picture; the thumb moves a pixel every few dozen.
+    PlayerTemplateDialog dialog;
+    dialog.show();
+    CTrackSlider* position = dialog.Slider(P);
+    position->setRange(0, 100000);
+    position->setValue(0);
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    position->installEventFilter(&counter);
+    position->repaint();
+    QApplication::processEvents();  // whatever showing the window left to paint
+    const QRect first = position->ThumbRect();
+    counter.paints = 0;
+    position->setValue(10);
+    QApplication::processEvents();
+    ASSERT_EQ(position->ThumbRect(), first) << "the steps of this test must stay within a pixel";
+    EXPECT_EQ(counter.paints, 0) << "the thumb did not move";
+    position->setValue(50000);
+    QApplication::processEvents();
+    EXPECT_NE(position->ThumbRect(), first);
+    EXPECT_GE(counter.paints, 1) << "the thumb moved";
+    // A change of range that moves the thumb repaints even with the value unchanged.
+    counter.paints = 0;
+    position->setRange(0, 60000);
+    QApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+}
+
 TEST(TrackSlider, ReportsToNobodyOutsideASinkWindow) {
     QWidget window;
     auto* slider = new CTrackSlider(&window);
