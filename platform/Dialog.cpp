@@ -152,8 +152,17 @@ QSize CDialog::FrameSize() const {
 }
 
 void CDialog::SetWindowRect(const QRect& outer) {
-    if (pos() != outer.topLeft()) move(outer.topLeft());
-    if (size() != outer.size()) resize(outer.size());
+    if (isVisible()) {
+        // Position and size in one request, the position included even when it is unchanged: Qt
+        // hands the window manager its size hints with the last position the program asked for,
+        // and a resize alone would pull a window the window manager placed back to the screen's
+        // corner.
+        if (geometry() != outer) setGeometry(outer);
+    } else {
+        // Not shown yet: a window not moved by the program is placed by the window manager.
+        if (pos() != outer.topLeft()) move(outer.topLeft());
+        if (size() != outer.size()) resize(outer.size());
+    }
     SizeChanged();
     if (!isVisible() && m_initialised) show();
 }

@@ -53,11 +53,17 @@ window=$(timeout 20 xdotool search --sync --name '^Tesaly Decoder$' | head -n 1)
 
 # X, Y, WIDTH, HEIGHT: the window's outer rectangle on the screen.
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
-# Waits (at most 5 s) for the window to take the size W x H.
+# Waits (at most 5 s) for the window to take the size W x H. A new size keeps the window's
+# top-left corner where the window manager first placed it.
 wait_size() {
   for _ in $(seq 50); do
     geometry
-    [ "$WIDTH,$HEIGHT" = "$1,$2" ] && { echo "$3: window $WIDTH x $HEIGHT at $X,$Y"; return 0; }
+    if [ "$WIDTH,$HEIGHT" = "$1,$2" ]; then
+      echo "$3: window $WIDTH x $HEIGHT at $X,$Y"
+      CORNER=${CORNER:-$X,$Y}
+      [ "$X,$Y" = "$CORNER" ] || fail "$3: the window moved from $CORNER to $X,$Y"
+      return 0
+    fi
     sleep 0.1
   done
   fail "$3: the window is $WIDTH x $HEIGHT, not $1 x $2"
