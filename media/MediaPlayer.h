@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
+
 namespace td {
 
 class CMediaPlayer : public QWidget {
@@ -58,6 +60,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool PaintInPlace(QPainter& painter);
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
