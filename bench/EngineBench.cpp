@@ -69,8 +69,12 @@ EngineRig& Rig() {
     return *rig;
 }
 
+// Each open benchmark opens the clip once untimed first: the first open of a player also starts
+// its audio output (on this machine every output is tried before the null one) and loads the
+// decoders' libraries, which later opens reuse.
 void OpenEngine(benchmark::State& state) {
     td::MpvEngine engine;
+    engine.Load(g_clip);
     for (auto _ : state) {
         const td::LoadResult result = engine.Load(g_clip);
         if (!result.ok || engine.VideoWidth() <= 0 || engine.DurationSeconds() <= 0) {
@@ -95,7 +99,7 @@ void OpenBare(benchmark::State& state, bool waitForPicture, bool nullAudio) {
     }
     mpv_initialize(mpv);
     const QByteArray path = g_clip.toUtf8();
-    for (auto _ : state) {
+    const auto open = [&]() -> bool {
         const char* command[] = {"loadfile", path.constData(), "replace", nullptr};
         mpv_command(mpv, command);
         bool loaded = false;
@@ -115,7 +119,11 @@ void OpenBare(benchmark::State& state, bool waitForPicture, bool nullAudio) {
         mpv_get_property(mpv, "width", MPV_FORMAT_INT64, &width);
         mpv_get_property(mpv, "height", MPV_FORMAT_INT64, &height);
         mpv_get_property(mpv, "duration", MPV_FORMAT_DOUBLE, &duration);
-        if (!loaded || width <= 0 || duration <= 0) {
+        return loaded && width > 0 && duration > 0;
+    };
+    open();
+    for (auto _ : state) {
+        if (!open()) {
             state.SkipWithError("bare load failed");
             break;
         }

@@ -382,8 +382,7 @@ void MpvEngine::OnRenderUpdate()
         return;
     }
     // Nobody shows the video: take the picture anyway, or libmpv waits for it on every frame.
-    QImage scratch(16, 16, QImage::Format_RGB32);
-    RenderPicture(scratch);
+    SkipPicture();
 }
 
 // --- Loading -----------------------------------------------------------------------------------
@@ -399,8 +398,7 @@ std::optional<MpvEngine::Event> MpvEngine::WaitEvent(const QElapsedTimer& clock,
             m_newPicture = false;
             lock.unlock();
             if (m_render && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)) {
-                QImage scratch(16, 16, QImage::Format_RGB32);
-                RenderPicture(scratch);
+                SkipPicture();
                 m_pictureWhileLoading = true;
             }
             lock.lock();
@@ -779,6 +777,23 @@ bool MpvEngine::RenderPicture(QImage& target)
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     return mpv_render_context_render(m_render, params) >= 0;
+}
+
+void MpvEngine::SkipPicture()
+{
+    // Takes the picture without drawing it: libmpv counts it as shown and goes on, and no
+    // conversion is set up for a picture nobody sees.
+    int skip = 1;
+    int block = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_render(m_render, params) < 0) {
+        QImage scratch(16, 16, QImage::Format_RGB32);
+        RenderPicture(scratch);
+    }
 }
 
 // --- Typed property access ---------------------------------------------------------------------

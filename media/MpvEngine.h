@@ -119,6 +119,7 @@ private:
     void SeekExact(double seconds);
     std::optional<Event> WaitEvent(const QElapsedTimer& clock, qint64 deadlineMs);
     bool RenderPicture(QImage& target);
+    void SkipPicture();
 
     bool GetFlag(const char* name) const;
     double GetDouble(const char* name, double fallback) const;
