@@ -11,15 +11,17 @@
 // libmpv's event call: with a zero timeout that call still sleeps the thread briefly.
 //
 // Frames: a position written as frame N becomes an exact seek to the time of picture N; the frame
-// shown is read back from libmpv's estimated frame number. Files of MPEG program streams, Video CD
+// shown is the time of the picture shown, counted in pictures from the first. While playing that
+// time is read once per new picture, as the picture arrives; until a seek is carried out its
+// target stands in for it. Files of MPEG program streams, Video CD
 // tracks and elementary MPEG video seek with a demuxer offset so that exact seeks and back steps
 // land on the asked picture. Elementary streams get their frame count and length from their own
 // picture index, and Video CD track files (RIFF/CDXA) are read through the sector reader. A Video
 // CD track on a mounted CD-ROM is read from the disc's device through the track reader.
 //
 // Video: nothing is drawn unless asked. Whoever shows the video should call RenderFrame from the
-// frame-ready callback; while no callback is set the engine takes each new picture itself (into a
-// tiny scratch image) so that playback keeps time with nobody watching.
+// frame-ready callback; while no callback is set the engine takes each new picture itself, without
+// drawing it, so that playback keeps time with nobody watching.
 
 #include "media/MediaEngine.h"
 #include "platform/CdromDrives.h"
