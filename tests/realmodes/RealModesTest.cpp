@@ -2,20 +2,15 @@
 // generated clips. Each picture of those clips carries its frame number in a strip along the top,
 // so the steps are checked against the picture the control actually draws.
 
-#include "media/MpvEngine.h"
 #include "platform/ControlIds.h"
 #include "player/PlayerDlg.h"
-#include "tests/support/FakePrompts.h"
 #include "tests/support/FrameStrip.h"
+#include "tests/support/RealPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -25,62 +20,12 @@
 
 namespace td::test {
 
-class RealModes : public ::testing::Test {
+class RealModes : public RealPlayerTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariable("TD_TEST_MEDIA").isEmpty()) << "TD_TEST_MEDIA is not set";
-        ASSERT_TRUE(folder.isValid());
-        // The window loads example/Logo256.avi from the working directory at start-up.
-        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("example")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TD_SOURCE_DIR "/example/Logo256.avi"),
-                                QDir(folder.path()).filePath(QStringLiteral("example/Logo256.avi"))));
-        QDir::setCurrent(folder.path());
-        ASSERT_TRUE(engine.IsValid());
-    }
-    void TearDown() override {
-        if (dialog) dialog->close();
-        dialog.reset();
-    }
-
-    CPlayerDlg& Open(const QString& clip) {
-        PlayerServices services;
-        services.engine = &engine;
-        services.prompts = &prompts;
-        services.volume = nullptr;
-        services.setColorScheme = [](int) {};
-        services.showHelp = [](QWidget*) {};
-        services.exitProcess = [this](int status) { exitStatuses.push_back(status); };
-        dialog = std::make_unique<CPlayerDlg>(services);
-        dialog->InitDialog();
-        dialog->show();
-        EXPECT_TRUE(exitStatuses.empty()) << "the start-up logo was not found";
-        prompts.fileAnswers.push_back(QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(clip));
-        dialog->OnOpen();
-        EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(' ').toStdString();
-        EXPECT_TRUE(dialog->m_bOpened);
-        return *dialog;
-    }
+    CPlayerDlg& Open(const QString& clip) { return OpenClip(clip); }
 
     void Press(int id) { qobject_cast<QAbstractButton*>(dialog->GetDlgItem(id))->click(); }
 
-    // The frame number on the picture control as drawn now; -1 when it cannot be read.
-    int ShownFrame(QSize picture) const {
-        const QImage image = dialog->GetDlgItem(IDC_PLAYER)->grab().toImage();
-        return ReadFrameNumber(image, FitPicture(picture, image.size()));
-    }
-    // Pictures arrive asynchronously: lets events run until the picture shows one of the frames
-    // from low to high, or 3 s have passed. Returns the frame shown last.
-    int WaitForFrameIn(QSize picture, int low, int high) const {
-        QElapsedTimer clock;
-        clock.start();
-        int shown = ShownFrame(picture);
-        while ((shown < low || shown > high) && clock.elapsed() < 3000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QTest::qSleep(5);
-            shown = ShownFrame(picture);
-        }
-        return shown;
-    }
     // Runs tick every few milliseconds while the play loop runs; a watchdog stops playback after
     // limitMs so that a fault can never hang the test. Returns once the play loop has ended.
     void PlayWhile(const std::function<void()>& tick, int limitMs) {
@@ -96,12 +41,7 @@ protected:
         poll->stop();
     }
 
-    QTemporaryDir folder;
-    MpvEngine engine;
-    FakePrompts prompts;
-    std::vector<int> exitStatuses;
     bool watchdogFired = false;
-    std::unique_ptr<CPlayerDlg> dialog;
 };
 
 TEST_F(RealModes, FastSpeedWhilePlayingDoublesTheRateWithoutStopping) {

@@ -4,19 +4,13 @@
 
 #include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
-#include "media/MpvEngine.h"
 #include "platform/ControlIds.h"
 #include "player/PlayerDlg.h"
-#include "tests/support/FakePrompts.h"
 #include "tests/support/FrameStrip.h"
+#include "tests/support/RealPlayer.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -24,72 +18,21 @@
 
 namespace td::test {
 
-class RealWindow : public ::testing::Test {
+class RealWindow : public RealPlayerTest {
 protected:
     static constexpr int kClipFrames = 150;  // clip352.mpg: 352 x 240, 29.97 fps
 
-    void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariable("TD_TEST_MEDIA").isEmpty()) << "TD_TEST_MEDIA is not set";
-        ASSERT_TRUE(folder.isValid());
-        // The window plays example/Logo256.avi from the working directory at start-up.
-        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("example")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TD_SOURCE_DIR "/example/Logo256.avi"),
-                                QDir(folder.path()).filePath(QStringLiteral("example/Logo256.avi"))));
-        QDir::setCurrent(folder.path());
-        ASSERT_TRUE(engine.IsValid());
-    }
-    void TearDown() override {
-        if (dialog) dialog->close();
-        dialog.reset();
-    }
-
-    CPlayerDlg& OpenClip352() {
-        PlayerServices services;
-        services.engine = &engine;
-        services.prompts = &prompts;
-        services.volume = &volume;
-        services.setColorScheme = [](int) {};
-        services.showHelp = [](QWidget*) {};
-        services.exitProcess = [this](int status) { exitStatuses.push_back(status); };
-        dialog = std::make_unique<CPlayerDlg>(services);
-        dialog->InitDialog();
-        dialog->show();
-        EXPECT_TRUE(exitStatuses.empty()) << "the start-up logo was not found";
-        prompts.fileAnswers.push_back(
-            QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(QStringLiteral("clip352.mpg")));
-        dialog->OnOpen();
-        EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(' ').toStdString();
-        EXPECT_TRUE(dialog->m_bOpened);
-        return *dialog;
-    }
+    CPlayerDlg& OpenClip352() { return OpenClip(QStringLiteral("clip352.mpg"), &volume); }
 
     // The frame number on the picture control as drawn now; -1 when it cannot be read.
-    int ShownFrame() const {
-        const QImage image = dialog->GetDlgItem(IDC_PLAYER)->grab().toImage();
-        return ReadFrameNumber(image, FitPicture(QSize(352, 240), image.size()));
-    }
-    // Frames arrive asynchronously: lets events run until the picture shows the frame, or 3 s
-    // have passed. Returns the frame shown last.
-    int WaitForFrame(int expected) const {
-        QElapsedTimer clock;
-        clock.start();
-        int shown = ShownFrame();
-        while (shown != expected && clock.elapsed() < 3000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QTest::qSleep(5);
-            shown = ShownFrame();
-        }
-        return shown;
-    }
+    int ShownFrame() const { return RealPlayerTest::ShownFrame(QSize(352, 240)); }
+    // Lets events run until the picture shows the frame, or 3 s have passed. Returns the frame
+    // shown last.
+    int WaitForFrame(int expected) const { return WaitForFrameIn(QSize(352, 240), expected, expected); }
     QString Counter() const { return dialog->GetDlgItemText(IDC_COUNTER); }
     int CounterPosition() const { return Counter().section(QLatin1Char('/'), 0, 0).toInt(); }
 
-    QTemporaryDir folder;
-    MpvEngine engine;
-    FakePrompts prompts;
     FakeVolume volume;
-    std::vector<int> exitStatuses;
-    std::unique_ptr<CPlayerDlg> dialog;
 };
 
 TEST_F(RealWindow, OpenShowsTheFirstPicture) {

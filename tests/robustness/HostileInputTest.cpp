@@ -13,6 +13,7 @@
 #include "player/PlayerDlg.h"
 #include "tests/support/FakePrompts.h"
 #include "tests/support/FrameStrip.h"
+#include "tests/support/RealPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -205,35 +206,17 @@ const std::map<QString, Outcome>& Expectations() {
 
 }  // namespace
 
-class HostileInput : public ::testing::Test {
+class HostileInput : public RealPlayerTest {
 protected:
     void SetUp() override {
         ASSERT_FALSE(Corpus().isEmpty()) << "TD_HOSTILE_CORPUS is not set";
         ASSERT_TRUE(QFile::exists(QDir(Corpus()).filePath("MANIFEST")));
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("example")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TD_SOURCE_DIR "/example/Logo256.avi"),
-                                QDir(folder.path()).filePath(QStringLiteral("example/Logo256.avi"))));
-        QDir::setCurrent(folder.path());
-        ASSERT_TRUE(engine.IsValid());
+        RealPlayerTest::SetUp();
+        if (HasFatalFailure()) return;
         watcher = std::make_unique<Watcher>(QDir(Corpus()).filePath("refs/canary/canary.mpg"));
         ASSERT_TRUE(watcher->Ready());
-
-        PlayerServices services;
-        services.engine = &engine;
-        services.prompts = &prompts;
-        services.volume = &volume;
-        services.setColorScheme = [](int) {};
-        services.showHelp = [](QWidget*) {};
-        services.exitProcess = [this](int status) { exits.push_back(status); };
-        dialog = std::make_unique<CPlayerDlg>(services);
-        dialog->InitDialog();
-        dialog->show();
-        ASSERT_TRUE(exits.empty());
-    }
-    void TearDown() override {
-        if (dialog) dialog->close();
-        dialog.reset();
+        StartWindow(&volume);
+        ASSERT_TRUE(exitStatuses.empty());
     }
 
     // Every case of the manifest, with the reference files given the watcher's port.
@@ -330,24 +313,12 @@ protected:
         const Attempt good = OpenWithDialog(Media(QStringLiteral("clip352.mpg")));
         ASSERT_TRUE(good.opened) << "after " << after << ": " << good.message.toStdString();
         EXPECT_EQ(dialog->m_nVideoWidth, 352);
-        QElapsedTimer clock;
-        clock.start();
-        int shown = -1;
-        while (shown != 0 && clock.elapsed() < 3000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            const QImage image = dialog->GetDlgItem(IDC_PLAYER)->grab().toImage();
-            shown = ReadFrameNumber(image, FitPicture(QSize(352, 240), image.size()));
-        }
+        const int shown = WaitForFrameIn(QSize(352, 240), 0, 0);
         EXPECT_EQ(shown, 0) << "after " << after << " the good clip does not show its first picture";
     }
 
-    QTemporaryDir folder;
-    MpvEngine engine;
-    FakePrompts prompts;
     FakeVolume volume;
-    std::vector<int> exits;
     std::unique_ptr<Watcher> watcher;
-    std::unique_ptr<CPlayerDlg> dialog;
 };
 
 TEST_F(HostileInput, EveryCaseEndsInAFileOrAReasonAndTheNextGoodClipPlays) {
