@@ -6,8 +6,6 @@
 #include <QStyle>
 #include <QTextLayout>
 
-#include <cmath>
-
 namespace td {
 
 CStaticText::CStaticText(const QString& text, QWidget* parent) : QLabel(text, parent) {}

@@ -3,9 +3,10 @@
 //
 // It is a QLabel in every way but its painting: a text that changes many times a second (the
 // frame counter while a film plays) would otherwise be laid out and shaped anew on every change.
-// Here a plain text whose characters the label's own font holds is drawn as a run of glyphs
-// looked up once per character, placed by their advances; anything else (a character only a
-// fallback font holds, a rich text, wrapping) is left to QLabel.
+// Here a plain Latin text whose characters the label's own font holds is drawn as a run of glyphs
+// looked up once per character and placed by their advances and the font's kerning, as the text
+// engine places them; anything else (another script, a combining mark, a control character, a
+// character only a fallback font holds, a rich text, wrapping) is left to QLabel.
 
 #include <QHash>
 #include <QLabel>
