@@ -53,18 +53,6 @@ protected:
         QTest::keyClick(target ? target : dialog.get(), key, modifiers);
         Settle();
     }
-    // Runs the action from the play loop once playback has reached the frame.
-    void DuringPlayback(int64_t atFrame, std::function<void()> action) {
-        auto* poll = new QTimer(dialog.get());
-        poll->setInterval(1);
-        QObject::connect(poll, &QTimer::timeout, dialog.get(), [this, poll, atFrame, action] {
-            if (engine.State() == EngineState::Playing && dialog->m_nPosition >= atFrame) {
-                poll->stop();
-                action();
-            }
-        });
-        poll->start();
-    }
     void Wheel(int angle) {
         QWidget* picture = &dialog->Player();
         const QPointF at(picture->width() / 2.0, picture->height() / 2.0);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -65,6 +66,19 @@ protected:
         engine.media.insert(name, clip);
         prompts.fileAnswers.push_back(MakeFile(name, size));
         dialog->OnOpen();
+    }
+
+    // Runs the action from inside the play loop once playback has reached the given frame.
+    void DuringPlayback(int64_t atFrame, std::function<void()> action) {
+        auto* poll = new QTimer(dialog.get());
+        poll->setInterval(1);
+        QObject::connect(poll, &QTimer::timeout, dialog.get(), [this, poll, atFrame, action] {
+            if (engine.State() == EngineState::Playing && dialog->m_nPosition >= atFrame) {
+                poll->stop();
+                action();
+            }
+        });
+        poll->start();
     }
 
     bool Enabled(int id) const { return dialog->IsDlgItemEnabled(id); }

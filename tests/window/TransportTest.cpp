@@ -15,18 +15,6 @@ protected:
         OpenClip(QStringLiteral("clip.mpg"), FakeMedia{352, 240, 25.0, 100});
         return window;
     }
-    // Runs the action from inside the play loop once playback has reached the given frame.
-    void DuringPlayback(int64_t atFrame, std::function<void()> action) {
-        auto* poll = new QTimer(dialog.get());
-        poll->setInterval(1);
-        QObject::connect(poll, &QTimer::timeout, dialog.get(), [this, poll, atFrame, action] {
-            if (engine.State() == EngineState::Playing && dialog->m_nPosition >= atFrame) {
-                poll->stop();
-                action();
-            }
-        });
-        poll->start();
-    }
     std::vector<int> DisabledTransport() const {
         std::vector<int> disabled;
         for (int id : {IDC_PLAY, IDC_STOP, IDC_PAUSE, IDC_FF, IDC_FR, IDC_NEXT, IDC_PREV})
