@@ -298,8 +298,7 @@ std::optional<MpvEngine::Event> MpvEngine::CopyEvent(const mpv_event& event)
         const auto* property = static_cast<const mpv_event_property*>(event.data);
         if (qstrcmp(property->name, n::kEofReached) == 0) {
             copy.property = Event::Property::EofReached;
-            copy.known = property->format == MPV_FORMAT_FLAG;
-            copy.value = copy.known && *static_cast<const int*>(property->data) ? 1 : 0;
+            copy.value = property->format == MPV_FORMAT_FLAG && *static_cast<const int*>(property->data) ? 1 : 0;
         } else {
             return std::nullopt;
         }

@@ -102,8 +102,7 @@ private:
         int endReason = 0;          // how a file ended
         int endError = 0;           // and with what error
         Property property = Property::Other;
-        bool known = false;         // the property has a value
-        double value = 0;           // its value (a flag as 0 or 1)
+        double value = 0;           // its value (a flag as 0 or 1; 0 when it has none)
     };
 
     void CreateMpv();
