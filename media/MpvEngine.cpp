@@ -3,6 +3,8 @@
 #include "media/CdxaStream.h"
 #include "media/ElementaryStreamIndex.h"
 #include "media/MpvNames.h"
+#include "media/ProgramStreamLength.h"
+#include "media/ProgramStreamVideo.h"
 #include "media/VcdTrackReader.h"
 
 #include <QElapsedTimer>
@@ -125,7 +127,58 @@ int VcdOpen(void*, char* uri, mpv_stream_cb_info* info)
     return 0;
 }
 
+// --- The video of a program stream without time stamps ------------------------------------------
+
+int64_t VideoOnlyRead(void* cookie, char* buffer, uint64_t bytes)
+{
+    return static_cast<ProgramStreamVideo*>(cookie)->Read(buffer, static_cast<int64_t>(bytes));
+}
+
+int64_t VideoOnlySeek(void* cookie, int64_t offset)
+{
+    return static_cast<ProgramStreamVideo*>(cookie)->Seek(offset) ? offset : int64_t{MPV_ERROR_GENERIC};
+}
+
+int64_t VideoOnlySize(void* cookie)
+{
+    return static_cast<ProgramStreamVideo*>(cookie)->Size();
+}
+
+void VideoOnlyClose(void* cookie)
+{
+    delete static_cast<ProgramStreamVideo*>(cookie);
+}
+
+// Runs on libmpv's demuxer thread for every "tdvideo://PATH" it opens.
+int VideoOnlyOpen(void*, char* uri, mpv_stream_cb_info* info)
+{
+    const QByteArray prefix = QByteArray(n::kVideoOnlyProtocol) + "://";
+    const QByteArray url(uri);
+    if (!url.startsWith(prefix))
+        return MPV_ERROR_LOADING_FAILED;
+    auto stream = std::make_unique<ProgramStreamVideo>();
+    if (!stream->Open(QFile::decodeName(url.mid(prefix.size()))))
+        return MPV_ERROR_LOADING_FAILED;
+    info->cookie = stream.release();
+    info->read_fn = VideoOnlyRead;
+    info->seek_fn = VideoOnlySeek;
+    info->size_fn = VideoOnlySize;
+    info->close_fn = VideoOnlyClose;
+    return 0;
+}
+
 // --- File kinds --------------------------------------------------------------------------------
+
+// The length of the program stream a track reader hands out.
+template <typename Track>
+std::optional<ProgramStreamLength> MeasureProgramStream(Track& track)
+{
+    return ProgramStreamLengthReader::Measure(
+        [&track](int64_t offset, char* buffer, int64_t bytes) -> int64_t {
+            return track.Seek(offset) ? track.Read(buffer, bytes) : -1;
+        },
+        track.Size());
+}
 
 bool StartsWithPackHeader(const QString& path)
 {
@@ -143,6 +196,7 @@ struct MpvEngine::FileFacts {
     QByteArray url;                              // what libmpv is told to open
     bool mpegVideo = false;                      // needs the demuxer offset for exact seeks
     std::optional<ElementaryStreamInfo> stream;  // an elementary stream's own index
+    std::optional<ProgramStreamLength> programStream;  // a program stream's own length
 };
 
 MpvEngine::MpvEngine(QObject* parent)
@@ -213,6 +267,8 @@ void MpvEngine::CreateMpv()
         error = mpv_stream_cb_add_ro(m_mpv, n::kCdxaProtocol, nullptr, CdxaOpen);
     if (error >= 0)
         error = mpv_stream_cb_add_ro(m_mpv, n::kVcdProtocol, nullptr, VcdOpen);
+    if (error >= 0)
+        error = mpv_stream_cb_add_ro(m_mpv, n::kVideoOnlyProtocol, nullptr, VideoOnlyOpen);
     if (error >= 0) {
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
@@ -458,14 +514,28 @@ LoadResult MpvEngine::Load(const QString& path)
     if (onCdrom && VcdTrackReader::Find(onCdrom->device, onCdrom->pathOnDisc)) {
         facts.url = VcdUrl(*onCdrom);
         facts.mpegVideo = true;
+        VcdTrackReader track;
+        if (track.Open(onCdrom->device, onCdrom->pathOnDisc))
+            facts.programStream = MeasureProgramStream(track);
     } else if (CdxaStream::IsCdxaFile(absolute)) {
         facts.url = QByteArray(n::kCdxaProtocol) + "://" + facts.url;
         facts.mpegVideo = true;
+        CdxaStream track;
+        if (track.Open(absolute))
+            facts.programStream = MeasureProgramStream(track);
     } else if (ElementaryStreamIndex::IsElementaryVideo(absolute)) {
         facts.stream = ElementaryStreamIndex::Scan(absolute);
         facts.mpegVideo = true;
     } else {
         facts.mpegVideo = StartsWithPackHeader(absolute);
+        if (facts.mpegVideo)
+            facts.programStream = ProgramStreamLengthReader::Measure(absolute);
+        if (facts.programStream && !facts.programStream->timeStamped) {
+            // Without time stamps libmpv can neither time nor seek the packed stream: it plays
+            // the bare video, timed by its pictures like any elementary stream.
+            facts.url = QByteArray(n::kVideoOnlyProtocol) + "://" + facts.url;
+            facts.stream = ElementaryStreamInfo{0, 0, facts.programStream->frameRate, facts.programStream->frameCount};
+        }
     }
 
     // A loaded file must not start by itself.
@@ -607,6 +677,11 @@ bool MpvEngine::ReadFileFacts(const FileFacts& facts)
         m_fps = facts.stream->frameRate;
         m_frames = facts.stream->frameCount;
         m_duration = facts.stream->DurationSeconds();
+    } else if (facts.programStream) {
+        // libmpv's length of a program stream is short of its last pictures, or missing.
+        m_fps = facts.programStream->frameRate;
+        m_frames = facts.programStream->frameCount;
+        m_duration = m_frames / m_fps;
     } else {
         m_frames = m_fps > 0 ? std::llround(m_duration * m_fps) : 0;
     }

@@ -44,6 +44,12 @@ const Clip kClips[] = {
     {"clip.m1v", 352, 240, 30000.0 / 1001, 120},
     {"clip.avi", 320, 240, 25, 100},
     {"clip.dat", 352, 240, 30000.0 / 1001, 150},
+    // As other programs write them: B-pictures, the first picture at about 0.5 s, pictures
+    // without time stamps at the end, a stream without any time stamp (and so no duration).
+    {"vob25.mpg", 320, 240, 25, 190},
+    {"vob2997.mpg", 320, 240, 30000.0 / 1001, 249},
+    {"tailnopts.mpg", 320, 240, 30000.0 / 1001, 29},
+    {"nopts.mpg", 320, 240, 30, 24},
 };
 
 std::string ClipName(const testing::TestParamInfo<Clip>& info)
@@ -138,6 +144,7 @@ TEST_P(ClipTest, ExactSeeksShowTheAskedPicture)
     // Forward and backward, across groups of pictures, both ends, a step back of five.
     for (int64_t frame : {int64_t{50}, int64_t{45}, int64_t{1}, last, int64_t{17}, last / 2,
                           int64_t{0}, last - 1, int64_t{33}, int64_t{28}}) {
+        frame = std::min(frame, last);
         engine->SeekFrame(frame);
         EXPECT_EQ(SettleOn(frame), frame) << clip.name << " seek to frame " << frame;
     }
@@ -153,12 +160,13 @@ TEST_P(ClipTest, SeekInSecondsShowsThePictureOfThatTime)
 {
     const Clip& clip = GetParam();
     LoadOk(Media(clip.name));
-    engine->SeekSeconds(2.0);
+    const double seconds = std::min(2.0, clip.frames / clip.fps / 2);
+    engine->SeekSeconds(seconds);
     ASSERT_TRUE(WaitFor([&] {
-        return std::abs(engine->PositionFrame() - 2.0 * clip.fps) <= 1.0 &&
+        return std::abs(engine->PositionFrame() - seconds * clip.fps) <= 1.0 &&
                Shown() == engine->PositionFrame();
     })) << "at frame " << engine->PositionFrame() << " showing " << Shown();
-    EXPECT_NEAR(engine->PositionSeconds(), 2.0, 1.0 / clip.fps + 1e-3);
+    EXPECT_NEAR(engine->PositionSeconds(), seconds, 1.0 / clip.fps + 1e-3);
     engine->SeekSeconds(-1);
     EXPECT_EQ(SettleOn(0), 0);
     engine->SeekSeconds(1e6);
