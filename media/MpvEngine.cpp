@@ -1,5 +1,6 @@
 #include "media/MpvEngine.h"
 
+#include "media/AviSlots.h"
 #include "media/CdxaStream.h"
 #include "media/ElementaryStreamIndex.h"
 #include "media/MpvNames.h"
@@ -197,6 +198,7 @@ struct MpvEngine::FileFacts {
     bool mpegVideo = false;                      // needs the demuxer offset for exact seeks
     std::optional<ElementaryStreamInfo> stream;  // an elementary stream's own index
     std::optional<ProgramStreamLength> programStream;  // a program stream's own length
+    std::vector<int64_t> realSlots;                    // a sparse AVI's slots that hold a picture
 };
 
 MpvEngine::MpvEngine(QObject* parent)
@@ -483,7 +485,8 @@ void MpvEngine::Unload()
     m_stopped = true;
     m_paused = true;
     m_restarting = false;
-    m_seekTarget = m_frameTime = std::numeric_limits<double>::quiet_NaN();
+    m_seekTarget = m_frameTime = m_heldTime = std::numeric_limits<double>::quiet_NaN();
+    m_realSlots.clear();
 }
 
 LoadResult MpvEngine::Load(const QString& path)
@@ -530,6 +533,8 @@ LoadResult MpvEngine::Load(const QString& path)
         facts.mpegVideo = StartsWithPackHeader(absolute);
         if (facts.mpegVideo)
             facts.programStream = ProgramStreamLengthReader::Measure(absolute);
+        else
+            facts.realSlots = AviSlots::RealPictureSlots(absolute);
         if (facts.programStream && !facts.programStream->timeStamped) {
             // Without time stamps libmpv can neither time nor seek the packed stream: it plays
             // the bare video, timed by its pictures like any elementary stream.
@@ -673,6 +678,7 @@ bool MpvEngine::ReadFileFacts(const FileFacts& facts)
     }
     m_fps = std::max(0.0, GetDouble(n::kContainerFps, 0));
     m_duration = std::max(0.0, GetDouble(n::kDuration, 0));
+    m_realSlots = facts.realSlots;
     if (facts.stream && facts.stream->frameRate > 0) {
         m_fps = facts.stream->frameRate;
         m_frames = facts.stream->frameCount;
@@ -693,6 +699,19 @@ bool MpvEngine::ReadFileFacts(const FileFacts& facts)
 double MpvEngine::ShownTime() const
 {
     CatchUp();
+    const double picture = PictureTime();
+    // In a sparse AVI the slot asked for stands for the earlier picture shown there, until
+    // playback reaches the next picture.
+    if (std::isfinite(m_heldTime)) {
+        if (m_stopped || m_paused || picture < m_heldTime)
+            return m_heldTime;
+        m_heldTime = std::numeric_limits<double>::quiet_NaN();
+    }
+    return picture;
+}
+
+double MpvEngine::PictureTime() const
+{
     if (std::isfinite(m_seekTarget) && m_seekClock->elapsed() < kSeekReportMs)
         return m_seekTarget;
     // While playing: the picture last taken for drawing, read once per picture. Otherwise the
@@ -736,6 +755,7 @@ void MpvEngine::SeekExact(double seconds)
     if (mpv_command_node(m_mpv, &command, nullptr) < 0)
         return;
     m_seekTarget = seconds;
+    m_heldTime = std::numeric_limits<double>::quiet_NaN();
     m_seekClock->start();
     m_frameTime = std::numeric_limits<double>::quiet_NaN();
 }
@@ -748,7 +768,15 @@ void MpvEngine::SeekSeconds(double seconds)
         SeekFrame(m_frames - 1);
         return;
     }
-    SeekExact(m_origin + std::max(0.0, seconds));
+    seconds = std::max(0.0, seconds);
+    if (!m_realSlots.empty() && m_fps > 0) {
+        // The picture seen at that time in a sparse AVI: the last real one at or before it.
+        const auto slot = static_cast<int64_t>(std::floor(seconds * m_fps + 1e-6));
+        SeekExact(m_origin + AviSlots::ShownSlot(m_realSlots, slot) / m_fps);
+        m_heldTime = m_origin + seconds;
+        return;
+    }
+    SeekExact(m_origin + seconds);
 }
 
 void MpvEngine::SeekFrame(int64_t frame)
@@ -756,7 +784,11 @@ void MpvEngine::SeekFrame(int64_t frame)
     if (!m_loaded || m_frames <= 0 || m_fps <= 0)
         return;
     frame = std::clamp<int64_t>(frame, 0, m_frames - 1);
-    SeekExact(m_origin + frame / m_fps);
+    // In a sparse AVI a slot without a picture shows the last real one before it.
+    const int64_t shown = AviSlots::ShownSlot(m_realSlots, frame);
+    SeekExact(m_origin + shown / m_fps);
+    if (shown != frame)
+        m_heldTime = m_origin + frame / m_fps;
 }
 
 // --- Transport ---------------------------------------------------------------------------------

@@ -13,11 +13,14 @@
 // Frames: a position written as frame N becomes an exact seek to the time of picture N; the frame
 // shown is the time of the picture shown, counted in pictures from the first. While playing that
 // time is read once per new picture, as the picture arrives; until a seek is carried out its
-// target stands in for it. Files of MPEG program streams, Video CD
-// tracks and elementary MPEG video seek with a demuxer offset so that exact seeks and back steps
-// land on the asked picture. Elementary streams get their frame count and length from their own
-// picture index, and Video CD track files (RIFF/CDXA) are read through the sector reader. A Video
-// CD track on a mounted CD-ROM is read from the disc's device through the track reader.
+// target stands in for it. Files of MPEG program streams, Video CD tracks and elementary MPEG
+// video seek with a demuxer offset so that exact seeks and back steps land on the asked picture.
+// Elementary streams get their frame count and length from their own picture index, program
+// streams from their own first and last time stamps (one without any is played as its bare video
+// stream, timed by its pictures). Video CD track files (RIFF/CDXA) are read through the sector
+// reader, and a Video CD track on a mounted CD-ROM from the disc's device through the track
+// reader. In an AVI whose index leaves slots empty, frame N is a slot: it shows the last real
+// picture at or before it, and the position stays N until playback reaches the next picture.
 //
 // Video: nothing is drawn unless asked. Whoever shows the video should call RenderFrame from the
 // frame-ready callback; while no callback is set the engine takes each new picture itself, without
@@ -36,6 +39,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -115,6 +119,7 @@ private:
     void CatchUp() const { const_cast<MpvEngine*>(this)->DrainEvents(); }
     void HandleEvent(const Event& event);
     double ShownTime() const;
+    double PictureTime() const;
     void OnRenderUpdate();
     bool ReadFileFacts(const FileFacts& known);
     void SeekExact(double seconds);
@@ -167,6 +172,11 @@ private:
     // position is the seek's target (within a bounded wait).
     double m_seekTarget = std::numeric_limits<double>::quiet_NaN();
     std::unique_ptr<QElapsedTimer> m_seekClock;
+    // A sparse AVI's slots that hold a picture (empty for every other file), and the time of the
+    // slot last asked for when it holds none: the position until playback passes it. Not a number
+    // when none is held.
+    std::vector<int64_t> m_realSlots;
+    mutable double m_heldTime = std::numeric_limits<double>::quiet_NaN();
 };
 
 }  // namespace td

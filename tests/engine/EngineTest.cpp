@@ -2,6 +2,7 @@
 // those clips carries its frame number in a strip along the top, so each check about frames is
 // made against the picture actually drawn, not only against what the engine reports.
 
+#include "media/AviSlots.h"
 #include "media/CdxaStream.h"
 #include "media/MpvEngine.h"
 #include "support/FrameStrip.h"
@@ -448,6 +449,77 @@ TEST_F(EngineTest, VideoCdFileAtAnAwkwardPathAndAPlainDatFile)
     LoadOk(plain);
     EXPECT_EQ(engine->VideoWidth(), 320);
     EXPECT_EQ(engine->FrameCount(), 90);
+}
+
+// sparse.avi: 40 pictures in 372 slots at 15 fps, each stamped with its slot (make-test-media).
+std::vector<int64_t> SparseSlots()
+{
+    std::vector<int64_t> found;
+    for (int64_t i = 0, slot = 0; i < 40; slot += 6 + (i * 5) % 8, ++i)
+        found.push_back(slot);
+    return found;
+}
+
+// The picture a viewer sees at a slot: the last real one at or before it.
+int64_t SeenAt(int64_t slot)
+{
+    const std::vector<int64_t> real = SparseSlots();
+    return *std::prev(std::upper_bound(real.begin(), real.end(), slot));
+}
+
+TEST_F(EngineTest, SparseAviShowsTheLastRealPictureAtOrBeforeEachSlot)
+{
+    EXPECT_EQ(td::AviSlots::RealPictureSlots(Media("sparse.avi")), SparseSlots());
+    EXPECT_TRUE(td::AviSlots::RealPictureSlots(Media("clip.avi")).empty()) << "a picture in every slot";
+    EXPECT_TRUE(td::AviSlots::RealPictureSlots(Media("clip320.mpg")).empty());
+    LoadOk(Media("sparse.avi"));
+    ASSERT_EQ(engine->FrameCount(), 372);
+    EXPECT_NEAR(engine->FrameRate(), 15, 1e-6);
+    // Seeks to slots with and without a picture, forward and back.
+    for (int64_t slot : {5, 6, 11, 54, 371, 200, 17, 0, 370, 16}) {
+        engine->SeekFrame(slot);
+        EXPECT_EQ(engine->PositionFrame(), slot);
+        EXPECT_TRUE(WaitFor([&] { return Shown() == SeenAt(slot); })) << "slot " << slot << " shows " << Shown();
+        QTest::qWait(50);
+        EXPECT_EQ(engine->PositionFrame(), slot);
+    }
+    // Steps of five, as Next and Pre make them, read the position afresh each time: each moves the
+    // position by exactly five, and back steps never move forward.
+    engine->SeekFrame(0);
+    for (int i = 0; i < 12; ++i) {
+        const int64_t from = engine->PositionFrame();
+        engine->SeekFrame(from + 5);
+        ASSERT_EQ(engine->PositionFrame(), from + 5);
+        ASSERT_TRUE(WaitFor([&] { return Shown() == SeenAt(from + 5); })) << from + 5;
+    }
+    engine->SeekFrame(54);
+    for (int i = 0; i < 10; ++i) {
+        const int64_t from = engine->PositionFrame();
+        engine->SeekFrame(from - 5);
+        ASSERT_EQ(engine->PositionFrame(), from - 5);
+        ASSERT_TRUE(WaitFor([&] { return Shown() == SeenAt(from - 5); })) << from - 5;
+    }
+    // In seconds: 2 s is slot 30, seen as the picture of slot 25.
+    engine->SeekSeconds(2.0);
+    EXPECT_NEAR(engine->PositionSeconds(), 2.0, 1e-6);
+    EXPECT_TRUE(WaitFor([&] { return Shown() == 25; }));
+}
+
+TEST_F(EngineTest, SparseAviPlaysOnFromTheSlotAskedWithoutGoingBack)
+{
+    LoadOk(Media("sparse.avi"));
+    engine->SeekFrame(300);  // shows slot 295's picture until 306's
+    ASSERT_TRUE(WaitFor([&] { return Shown() == SeenAt(300); }));
+    engine->Play();
+    int64_t last = 300;
+    ASSERT_TRUE(WaitFor([&] {
+        const int64_t now = engine->PositionFrame();
+        EXPECT_GE(now, last) << "the position went back";
+        last = now;
+        return engine->State() == EngineState::Stopped;
+    }, 8000));
+    EXPECT_EQ(engine->PositionFrame(), 371);
+    EXPECT_EQ(Shown(), 371);
 }
 
 TEST_F(EngineTest, BareNameResolvesAgainstTheCurrentDirectory)
