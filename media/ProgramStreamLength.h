@@ -45,7 +45,7 @@ public:
 
     // How much of each end is read, and the largest stream without time stamps counted whole.
     static constexpr int64_t kEndBytes = 1 << 20;
-    static constexpr int64_t kMaxCountedBytes = int64_t{256} << 20;
+    static constexpr int64_t kMaxCountedBytes = int64_t{64} << 20;
 
     // The length of a program stream of `size` bytes; nothing when it is no MPEG program stream
     // with video, or its length cannot be told (the caller keeps libmpv's then).
