@@ -28,8 +28,8 @@ void CPlayerDlg::ApplyVideoSize() {
     const int mode = m_nSizeMode;
     // A film larger than the screen gets a window that fits the screen, transport row included.
     // Under Wayland the position is the compositor's choice, but the size asked stays within it.
-    const QRect outer = FitWindowToArea(QRect(window.topLeft(), WindowSizeForVideo(m_nVideoWidth, m_nVideoHeight, mode)),
-                                        AvailableScreenRect(this));
+    const QSize wanted = WindowSizeForVideo(m_nVideoWidth, m_nVideoHeight, mode);
+    const QRect outer = FitWindowToArea(QRect(window.topLeft(), wanted), AvailableScreenRect(this));
     // Sizes 1 and 2 are ordinary windows: hand the window manager's full-screen state back first,
     // or it would keep the window stretched over the screen.
     if (windowState() & Qt::WindowFullScreen) setWindowState(windowState() & ~Qt::WindowFullScreen);

@@ -64,7 +64,7 @@ void CPlayerDlg::PlayLoop() {
     // left on screen, which may be a picture or two past the last one the loop saw. A command that
     // stopped it has shown its own position already (Stop: 0) and set the state to stopped.
     const bool stopped = m_player->GetPlayState() == CMediaPlayer::kStopped;
-    if (m_player->GetPlayState() != CMediaPlayer::kPlaying && m_nPlayState != 1 && isVisible()) {
+    if (m_player->GetPlayState() != CMediaPlayer::kPlaying && m_nPlayState != PlayState::kStopped && isVisible()) {
         m_dPosition = m_player->GetCurrentPosition();
         ShowPosition(static_cast<int>(m_dPosition));
     }
