@@ -1,7 +1,7 @@
 // Films as other programs write them, in the real window on the real engine: every name an MPEG
 // or AVI file goes by opens, and the counter matches the picture (whose number is drawn in it).
 
-#include "platform/ControlIds.h"
+#include "res/ControlIds.h"
 #include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
 #include "player/PlayerDlg.h"
