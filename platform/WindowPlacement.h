@@ -18,5 +18,7 @@ void MoveAndRaise(QWidget* control, const QRect& rect, Visibility visibility = V
 QSize ScreenSize(const QWidget* window);
 // The full rectangle of that screen in virtual-desktop coordinates.
 QRect ScreenRect(const QWidget* window);
+// The part of that screen a window may use (without the desktop's panels and docks).
+QRect AvailableScreenRect(const QWidget* window);
 
 }  // namespace td
