@@ -44,6 +44,8 @@ constexpr double kMaxOrigin = 1.0;
 constexpr qint64 kSeekReportMs = 1000;
 
 constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
+// The largest picture decoded on one thread: PAL standard definition (720 x 576).
+constexpr int kOneThreadMaxPixels = 720 * 576;
 
 // Where the playback stands, as the engine's own commands and libmpv's events leave it.
 struct Playback {
@@ -87,6 +89,13 @@ struct OpenPlan {
     std::optional<ElementaryStreamInfo> stream;  // an elementary stream's own index
     std::optional<ProgramStreamLength> programStream;  // a program stream's own length
     std::vector<int64_t> realSlots;                    // a sparse AVI's slots that hold a picture
+    // The coded picture size, when the file's own headers tell it before libmpv opens it.
+    int width = 0;
+    int height = 0;
+
+    // Pictures up to standard definition decode on one thread: measured here, more threads
+    // cost more CPU (their wake-ups for every picture) and gain no speed at these sizes.
+    bool SmallPicture() const { return width > 0 && height > 0 && width * height <= kOneThreadMaxPixels; }
 };
 
 // The length of the program stream a track reader hands out.
@@ -120,7 +129,7 @@ public:
 
     // Load, step by step.
     OpenPlan PlanOpen(const QString& absolute) const;
-    QString SendLoadfile(const QByteArray& url, int64_t& entryId);
+    QString SendLoadfile(const OpenPlan& plan, int64_t& entryId);
     QString WaitUntilOpen(int64_t entryId, const QElapsedTimer& clock);
     QString ShowFirstPicture(const OpenPlan& plan, const QElapsedTimer& clock);
     enum class FirstPicture { Shown, Missing, Ended };
@@ -306,7 +315,7 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
     DrainEvents();
 
     int64_t entryId = -1;
-    if (QString error = SendLoadfile(plan.url, entryId); !error.isEmpty())
+    if (QString error = SendLoadfile(plan, entryId); !error.isEmpty())
         return {false, error};
     QElapsedTimer clock;
     clock.start();
@@ -333,6 +342,22 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
     return opened;
 }
 
+namespace {
+
+// The picture size the file's own index found, if any.
+void TakePictureSize(OpenPlan& plan)
+{
+    if (plan.stream && plan.stream->width > 0) {
+        plan.width = plan.stream->width;
+        plan.height = plan.stream->height;
+    } else if (plan.programStream) {
+        plan.width = plan.programStream->width;
+        plan.height = plan.programStream->height;
+    }
+}
+
+}  // namespace
+
 OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
 {
     OpenPlan plan;
@@ -348,6 +373,7 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
             VcdTrackReader track;
             if (track.Open(onCdrom->device, onCdrom->pathOnDisc))
                 plan.programStream = MeasureProgramStream(track);
+            TakePictureSize(plan);
             return plan;
         }
     }
@@ -372,13 +398,16 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
     } else {
         plan.realSlots = AviSlots::RealPictureSlots(absolute);
     }
+    TakePictureSize(plan);
     return plan;
 }
 
-QString MpvEngine::Impl::SendLoadfile(const QByteArray& url, int64_t& entryId)
+QString MpvEngine::Impl::SendLoadfile(const OpenPlan& plan, int64_t& entryId)
 {
-    // The path goes as an argument of its own, never inside a command string.
-    const char* command[] = {n::kLoadfile, url.constData(), n::kReplace, nullptr};
+    // The path goes as an argument of its own, never inside a command string. Options given
+    // with the file hold for this file only.
+    const char* command[] = {n::kLoadfile, plan.url.constData(), n::kReplace,
+                             plan.SmallPicture() ? n::kOneDecodingThread : nullptr, nullptr};
     MpvNode result;
     const int error = mpv_command_ret(mpv.get(), command, result.get());
     if (error < 0)

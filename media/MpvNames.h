@@ -31,6 +31,15 @@ inline constexpr const char* kResumePlayback = "resume-playback";
 inline constexpr const char* kAccessReferences = "access-references";
 inline constexpr const char* kDemuxerLavfOptions = "demuxer-lavf-o";
 inline constexpr const char* kLavfLocalFilesOnly = "protocol_whitelist=file";
+// Local files only: the demuxer reads on the playback thread, without a thread or a cache of its
+// own (fewer wake-ups per picture; exact seeks stay well under a frame).
+inline constexpr const char* kDemuxerThread = "demuxer-thread";
+inline constexpr const char* kCache = "cache";
+// libmpv's built-in Lua scripts (statistics page, console, automatic profiles), which an embedded
+// player never shows: each costs a thread and a Lua interpreter's memory.
+inline constexpr const char* kLoadStatsOverlay = "load-stats-overlay";
+inline constexpr const char* kLoadOsdConsole = "load-osd-console";
+inline constexpr const char* kLoadAutoProfiles = "load-auto-profiles";
 
 // Runtime properties.
 inline constexpr const char* kPause = "pause";
@@ -61,6 +70,8 @@ inline constexpr const char* kOptionsPrefix = "options/";
 // Commands and their arguments.
 inline constexpr const char* kLoadfile = "loadfile";
 inline constexpr const char* kReplace = "replace";
+// Per-file option of loadfile: decode small pictures on one thread (see the engine's Load).
+inline constexpr const char* kOneDecodingThread = "vd-lavc-threads=1";
 inline constexpr const char* kStop = "stop";
 inline constexpr const char* kSeek = "seek";
 inline constexpr const char* kAbsoluteExact = "absolute+exact";

@@ -49,6 +49,8 @@ struct Picture {
 // What one stretch of a program stream holds of its (first) video stream.
 struct Stretch {
     double frameRate = 0;
+    int width = 0;
+    int height = 0;
     bool sawGroupHeader = false;
     std::vector<Picture> pictures;  // in stored order, a field pair as one picture
 };
@@ -83,6 +85,8 @@ private:
                 continue;
             if (p[3] == kSequenceHeader && stretch.frameRate == 0 && o + 8 <= size) {
                 stretch.frameRate = FrameRateFromCode(p[7] & 0x0F);
+                stretch.width = (p[4] << 4) | (p[5] >> 4);
+                stretch.height = ((p[5] & 0x0F) << 8) | p[6];
             } else if (p[3] == kGroupHeader) {
                 ++group;
                 stretch.sawGroupHeader = true;
@@ -244,6 +248,9 @@ std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const Read
     const double frameRate = start.frameRate;
     if (start.pictures.empty() || frameRate <= 0)
         return std::nullopt;
+    const auto measured = [&start](double rate, int64_t count, bool timeStamped) {
+        return ProgramStreamLength{rate, count, timeStamped, start.width, start.height};
+    };
 
     std::optional<int64_t> first;
     for (const Picture& p : start.pictures)
@@ -252,12 +259,12 @@ std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const Read
     if (!first) {
         // No time stamps: count every picture, if the stream is small enough to read.
         if (small)
-            return ProgramStreamLength{frameRate, static_cast<int64_t>(start.pictures.size()), false};
+            return measured(frameRate, static_cast<int64_t>(start.pictures.size()), false);
         if (size > kMaxCountedBytes)
             return std::nullopt;
         const std::vector<uint8_t> whole = ReadStretch(read, 0, size);
         const Stretch all = ParseStretch(whole.data(), static_cast<int64_t>(whole.size()));
-        return ProgramStreamLength{frameRate, static_cast<int64_t>(all.pictures.size()), false};
+        return measured(frameRate, static_cast<int64_t>(all.pictures.size()), false);
     }
 
     const Stretch end = small ? start : [&] {
@@ -273,7 +280,7 @@ std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const Read
     const int64_t count = std::llround(span * frameRate / kClock);
     if (count <= 0)
         return std::nullopt;
-    return ProgramStreamLength{frameRate, count, true};
+    return measured(frameRate, count, true);
 }
 
 std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const QString& path)

@@ -24,6 +24,8 @@ struct ProgramStreamLength {
     double frameRate = 0;      // pictures per second from the first sequence header
     int64_t frameCount = 0;    // pictures shown, first to last
     bool timeStamped = true;   // false: no picture carries a time stamp (the count is a full count)
+    int width = 0;             // the coded picture size from the first sequence header
+    int height = 0;
 };
 
 // Where the first video stream's bytes lie in a stretch of a program stream: one entry per packet

@@ -384,6 +384,26 @@ TEST_F(EngineTest, NewLoadReplacesAPlayingFile)
     EXPECT_EQ(SettleOn(0), 0);
 }
 
+// Small pictures are decoded on one thread, for their own file only: a file whose size is not
+// known before it opens keeps libmpv's own choice, even right after a small one.
+TEST_F(EngineTest, DecodingThreadsFollowEachFilesPictureSize)
+{
+    const QString libmpvChoice = engine->OptionValue("vd-lavc-threads");
+    ASSERT_NE(libmpvChoice, QStringLiteral("1"));
+    const struct {
+        const char* name;
+        bool oneThread;
+    } cases[] = {
+        {"clip352.mpg", true}, {"clip.avi", false}, {"clip.dat", true}, {"clip.m1v", true}, {"clip640.mpg", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadOk(Media(c.name));
+        EXPECT_EQ(engine->OptionValue("vd-lavc-threads"), c.oneThread ? QStringLiteral("1") : libmpvChoice);
+        EXPECT_EQ(SettleOn(0), 0);
+    }
+}
+
 TEST_F(EngineTest, RenderKeepsTheAspectWithBlackBars)
 {
     QImage before(64, 64, QImage::Format_RGB32);

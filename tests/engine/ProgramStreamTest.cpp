@@ -68,6 +68,24 @@ TEST(ProgramStreamLength, VideoCdTrackThroughItsSectorReader)
         track.Size());
     ASSERT_TRUE(length.has_value());
     EXPECT_EQ(length->frameCount, 150);
+    EXPECT_EQ(length->width, 352);
+    EXPECT_EQ(length->height, 240);
+}
+
+TEST(ProgramStreamLength, PictureSizeFromTheFirstSequenceHeader)
+{
+    const struct {
+        const char* name;
+        int width;
+        int height;
+    } cases[] = {{"clip352.mpg", 352, 240}, {"clip640.mpg", 640, 480}, {"nopts.mpg", 320, 240}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto length = ProgramStreamLengthReader::Measure(Media(c.name));
+        ASSERT_TRUE(length.has_value());
+        EXPECT_EQ(length->width, c.width);
+        EXPECT_EQ(length->height, c.height);
+    }
 }
 
 TEST(ProgramStreamLength, WhatIsNoProgramStreamHasNoLength)
