@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace td {
@@ -38,6 +39,23 @@ int64_t ReadTimeStamp(const uint8_t* p)
 bool IsStartCode(const uint8_t* p)
 {
     return p[0] == 0 && p[1] == 0 && p[2] == 1;
+}
+
+// The offset of the first start code at or after `from` and before `end`, or `end` when there is
+// none. The data must hold two bytes past `end`. Looks for the 01 byte with memchr, which passes
+// over long runs of picture data many bytes at a time, and checks the two zeros before it.
+int64_t NextStartCode(const uint8_t* data, int64_t from, int64_t end)
+{
+    for (int64_t q = from + 2; q < end + 2;) {
+        const auto* one = static_cast<const uint8_t*>(std::memchr(data + q, 1, static_cast<size_t>(end + 2 - q)));
+        if (!one)
+            return end;
+        q = one - data;
+        if (data[q - 1] == 0 && data[q - 2] == 0)
+            return q - 2;
+        ++q;
+    }
+    return end;
 }
 
 struct Picture {
@@ -79,10 +97,11 @@ private:
         size_t packet = 0;
         size_t lastPacketWithPicture = SIZE_MAX;
         const int64_t size = static_cast<int64_t>(m_video.size());
-        for (int64_t o = 0; o + 6 <= size; ++o) {
+        // Start codes begin before the last 5 bytes (the fields read reach 5 bytes past one).
+        const int64_t end = std::max<int64_t>(size - 5, 0);
+        for (int64_t o = NextStartCode(m_video.data(), 0, end); o < end;
+             o = NextStartCode(m_video.data(), o + 4, end)) {
             const uint8_t* p = m_video.data() + o;
-            if (!IsStartCode(p))
-                continue;
             if (p[3] == kSequenceHeader && stretch.frameRate == 0 && o + 8 <= size) {
                 stretch.frameRate = FrameRateFromCode(p[7] & 0x0F);
                 stretch.width = (p[4] << 4) | (p[5] >> 4);
@@ -108,7 +127,6 @@ private:
                     stretch.pictures.push_back({temporalReference, group, timeStamp});
                 }
             }
-            o += 3;
         }
         return stretch;
     }
