@@ -96,6 +96,10 @@ public:
     void ApplyVideoSize();
     void UpdateThemeButtons(int theme);
     void SeekToSliderPos(int x);
+    // The slider's seek to a position in its own unit (frames or seconds, clamped to the length)
+    // rather than to a pixel, ended as a release of the slider ends it; for seeks from outside
+    // the window, such as the desktop's media controls.
+    void SeekToPosition(double position);
     void RefreshSliders();
     void RestoreFromMinimize();
     void ShowExtraControls(bool show);
@@ -203,6 +207,7 @@ private:
     void WidenCounterToFit();
     void ShowPosition(int position);
     void StepBy(int buttonCode, bool forward);
+    void SeekTo(double position, bool released);
     void AnimateColourButtons();
     void MarqueeStep();
     bool LoadChosenFile();
