@@ -29,4 +29,8 @@ QRect ScreenRect(const QWidget* window) {
     return screen ? screen->geometry() : QRect(0, 0, 800, 600);
 }
 
+bool CompositorOwnsWindowState() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 }  // namespace td

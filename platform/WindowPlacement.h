@@ -19,4 +19,10 @@ QSize ScreenSize(const QWidget* window);
 // The full rectangle of that screen in virtual-desktop coordinates.
 QRect ScreenRect(const QWidget* window);
 
+// True where the compositor alone decides the window's state (Wayland): it ignores a requested
+// position, applies full screen and its end in its own time (the size the program sets before
+// the compositor's answer is not the one that stays), and never reports a window as minimised
+// nor as restored from it.
+bool CompositorOwnsWindowState();
+
 }  // namespace td

@@ -13,6 +13,7 @@
 #include "layout/LayoutDlg.h"
 #include "player/PlayerServices.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QRect>
 #include <QUrl>
@@ -214,10 +215,16 @@ private:
     void ClearLoadedFile();
     int VolumeLevel() const;
     void CoverScreen();
+    bool KeepSizeAfterCompositor();
     void PlaceFullScreenRow(int screenWidth, int screenHeight);
 
     PlayerServices m_services;
     bool m_bOwnResize = false;
+    // The size "x 1" or "x 2" gave the window as it left full screen, set again when the
+    // compositor's late answer has brought back the old size (see CompositorOwnsWindowState).
+    QSize m_sizeAfterCompositor;
+    QDeadlineTimer m_sizeAfterCompositorUntil;
+    static constexpr int kCompositorAnswerMs = 2000;
     int m_nWheelAngle = 0;  // wheel turn over the picture not yet spent on a volume step
 };
 

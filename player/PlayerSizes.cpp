@@ -28,13 +28,39 @@ void CPlayerDlg::ApplyVideoSize() {
     const QSize outer = WindowSizeForVideo(m_nVideoWidth, m_nVideoHeight, mode);
     // Sizes 1 and 2 are ordinary windows: hand the window manager's full-screen state back first,
     // or it would keep the window stretched over the screen.
-    if (windowState() & Qt::WindowFullScreen) setWindowState(windowState() & ~Qt::WindowFullScreen);
+    const bool leavingFullScreen = windowState() & Qt::WindowFullScreen;
+    if (leavingFullScreen) setWindowState(windowState() & ~Qt::WindowFullScreen);
+    // Where the compositor ends full screen in its own time, its answer brings back the size the
+    // window had before full screen, after the resize below: the size is set again when it comes.
+    m_sizeAfterCompositor = leavingFullScreen && CompositorOwnsWindowState() ? outer : QSize();
+    m_sizeAfterCompositorUntil.setRemainingTime(kCompositorAnswerMs);
     m_nAppliedSizeMode = mode;
     SendSizeMessage(SIZE_RESTORED);
     // This resize is the program's own: it must not look like the user's to the size buttons.
     m_bOwnResize = true;
     SetWindowRect(QRect(window.topLeft(), outer));
     m_bOwnResize = false;
+}
+
+bool CPlayerDlg::KeepSizeAfterCompositor() {
+    if (!m_sizeAfterCompositor.isValid()) return false;
+    if (m_sizeAfterCompositorUntil.hasExpired() || m_nSizeMode == 5) {
+        m_sizeAfterCompositor = QSize();
+        return false;
+    }
+    if (GetWindowRect().size() != m_sizeAfterCompositor) {
+        // Set again once the compositor's own resize has been handled, not from inside it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_sizeAfterCompositor.isValid() || m_nSizeMode == 5) return;
+                m_bOwnResize = true;
+                SetWindowRect(QRect(GetWindowRect().topLeft(), m_sizeAfterCompositor));
+                m_bOwnResize = false;
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
 }
 
 void CPlayerDlg::OnNormalSize() {
@@ -71,7 +97,10 @@ void CPlayerDlg::CoverScreen() {
     // geometry is set as well so that the window has the screen's size at once, not only when the
     // window manager has answered.
     // Qt forgets the full-screen state when a window is resized, so the state comes second.
-    SetWindowRect(ScreenRect(this));
+    // Where the compositor decides, asking is all: it gives the window the screen's size itself,
+    // and a size set first would be taken for the window's normal size and come back after full
+    // screen.
+    if (!CompositorOwnsWindowState()) SetWindowRect(ScreenRect(this));
     if (!(windowState() & Qt::WindowFullScreen)) setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
@@ -157,13 +186,15 @@ void CPlayerDlg::OnSize(int type, int cx, int cy) {
         ++m_nFullSizeEvents;
         return;
     }
+    // The compositor's answer to leaving full screen is no resize of the user's.
+    const bool compositorResize = KeepSizeAfterCompositor() && !m_bOwnResize;
     if (NcngSizeState) NcngSizeState = false;
-    else if (!m_bOwnResize) {
+    else if (!m_bOwnResize && !compositorResize) {
         EnableDlgItem(IDC_SIZE1, true);
         EnableDlgItem(IDC_SIZE2, true);
     }
     CLayoutDlg::OnSize(type, cx, cy);
-    if (!m_bMinimized) MouseSize = true;
+    if (!m_bMinimized && !compositorResize) MouseSize = true;
 }
 
 void CPlayerDlg::ShowExtraControls(bool show) {
