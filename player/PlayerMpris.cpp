@@ -21,9 +21,9 @@ MprisSnapshot PlayerMpris::Snapshot() const {
     MprisSnapshot snapshot;
     CMediaPlayer& control = m_window.Player();
     snapshot.loaded = m_window.m_bOpened;
-    snapshot.status = m_window.m_nPlayState == 2   ? QStringLiteral("Playing")
-                      : m_window.m_nPlayState == 4 ? QStringLiteral("Paused")
-                                                   : QStringLiteral("Stopped");
+    snapshot.status = m_window.m_nPlayState == PlayState::kPlaying  ? QStringLiteral("Playing")
+                      : m_window.m_nPlayState == PlayState::kPaused ? QStringLiteral("Paused")
+                                                                    : QStringLiteral("Stopped");
     snapshot.rate = control.GetRate();
     snapshot.volume = static_cast<double>(m_window.VolumeSlider().value()) / kVolumeSteps;
     if (!snapshot.loaded) return snapshot;
@@ -44,11 +44,11 @@ MprisSnapshot PlayerMpris::Snapshot() const {
 }
 
 void PlayerMpris::Play() {
-    if (m_window.m_bOpened && m_window.m_nPlayState != 2) m_window.OnPlay();
+    if (m_window.m_bOpened && m_window.m_nPlayState != PlayState::kPlaying) m_window.OnPlay();
 }
 
 void PlayerMpris::Pause() {
-    if (m_window.m_bOpened && m_window.m_nPlayState == 2) m_window.OnPause();
+    if (m_window.m_bOpened && m_window.m_nPlayState == PlayState::kPlaying) m_window.OnPause();
 }
 
 void PlayerMpris::Stop() {

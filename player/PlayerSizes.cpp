@@ -5,6 +5,7 @@
 #include "media/MediaPlayer.h"
 #include "platform/ControlIds.h"
 #include "platform/WindowPlacement.h"
+#include "player/PlayerStates.h"
 #include "player/VideoSize.h"
 
 namespace td {
@@ -44,7 +45,7 @@ void CPlayerDlg::ApplyVideoSize() {
 
 bool CPlayerDlg::KeepSizeAfterCompositor() {
     if (!m_sizeAfterCompositor.isValid()) return false;
-    if (m_sizeAfterCompositorUntil.hasExpired() || m_nSizeMode == 5) {
+    if (m_sizeAfterCompositorUntil.hasExpired() || m_nSizeMode == SizeMode::kFullScreen) {
         m_sizeAfterCompositor = QSize();
         return false;
     }
@@ -53,7 +54,7 @@ bool CPlayerDlg::KeepSizeAfterCompositor() {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!m_sizeAfterCompositor.isValid() || m_nSizeMode == 5) return;
+                if (!m_sizeAfterCompositor.isValid() || m_nSizeMode == SizeMode::kFullScreen) return;
                 m_bOwnResize = true;
                 SetWindowRect(QRect(GetWindowRect().topLeft(), m_sizeAfterCompositor));
                 m_bOwnResize = false;
@@ -64,8 +65,8 @@ bool CPlayerDlg::KeepSizeAfterCompositor() {
 }
 
 void CPlayerDlg::OnNormalSize() {
-    m_nSizeMode = 1;
-    if (m_nAppliedSizeMode != 1 || MouseSize) {
+    m_nSizeMode = SizeMode::kVideoSize;
+    if (m_nAppliedSizeMode != SizeMode::kVideoSize || MouseSize) {
         ShowExtraControls(true);
         UpdateData(false);
         ApplyVideoSize();
@@ -79,8 +80,8 @@ void CPlayerDlg::OnNormalSize() {
 }
 
 void CPlayerDlg::OnDoubleSize() {
-    m_nSizeMode = 2;
-    if (m_nAppliedSizeMode != 2 || MouseSize) {
+    m_nSizeMode = SizeMode::kDoubleSize;
+    if (m_nAppliedSizeMode != SizeMode::kDoubleSize || MouseSize) {
         ShowExtraControls(true);
         UpdateData(false);
         ApplyVideoSize();
@@ -111,8 +112,9 @@ void CPlayerDlg::OnFullSize() {
     CoverScreen();
     NcngSizeState = true;
     // Escape leaves full screen for the size that was in force before it.
-    if (m_nSizeMode == 1 || m_nSizeMode == 2) m_nSizeModeBeforeFull = m_nSizeMode;
-    m_nSizeMode = m_nAppliedSizeMode = 5;
+    if (m_nSizeMode == SizeMode::kVideoSize || m_nSizeMode == SizeMode::kDoubleSize)
+        m_nSizeModeBeforeFull = m_nSizeMode;
+    m_nSizeMode = m_nAppliedSizeMode = SizeMode::kFullScreen;
     m_nFullSizeEvents = m_nFullResizeCount = 0;
     EnableDlgItem(IDC_SIZE1, true);
     EnableDlgItem(IDC_SIZE2, true);
@@ -169,7 +171,7 @@ void CPlayerDlg::PlaceFullScreenRow(int screenWidth, int screenHeight) {
 }
 
 void CPlayerDlg::OnSize(int type, int cx, int cy) {
-    if (m_nSizeMode == 5) {
+    if (m_nSizeMode == SizeMode::kFullScreen) {
         // Full screen refuses any other size: the window goes straight back over the screen, and
         // the user is told how to leave full screen. A real attempt arrives twice (the change and
         // the move back), so the message comes on every second counted size change.
@@ -180,7 +182,7 @@ void CPlayerDlg::OnSize(int type, int cx, int cy) {
                 m_player->Pause();
                 if (m_services.prompts)
                     m_services.prompts->MessageBox(this, QStringLiteral("Can't resize,Press Size1 or 2"));
-                if (m_nPlayState == 2) m_player->Play();
+                if (m_nPlayState == PlayState::kPlaying) m_player->Play();
             }
         }
         ++m_nFullSizeEvents;

@@ -40,7 +40,7 @@ void CPlayerDlg::RestoreFromMinimize() {
     // after the minimise, and the compositor keeps the window's size and full screen meanwhile:
     // putting the window back here would only bring it back at once (or re-enter full screen).
     const bool putBack = !CompositorOwnsWindowState();
-    if (m_nSizeMode == 5) {
+    if (m_nSizeMode == SizeMode::kFullScreen) {
         if (putBack) OnFullSize();
     } else {
         if (putBack) {
@@ -51,9 +51,9 @@ void CPlayerDlg::RestoreFromMinimize() {
         if (MouseSize) {
             EnableDlgItem(IDC_SIZE1, true);
             EnableDlgItem(IDC_SIZE2, true);
-        } else if (m_nSizeMode == 1) {
+        } else if (m_nSizeMode == SizeMode::kVideoSize) {
             EnableDlgItem(IDC_SIZE1, false);
-        } else if (m_nSizeMode == 2) {
+        } else if (m_nSizeMode == SizeMode::kDoubleSize) {
             EnableDlgItem(IDC_SIZE2, false);
         }
     }

@@ -28,7 +28,7 @@ TEST_F(MediaControls, NothingLoadedOffersNothingButOpen) {
     controls.Play();
     controls.SetPosition(2 * kSecond);
     controls.Stop();
-    EXPECT_EQ(dialog->m_nPlayState, 1);
+    EXPECT_EQ(dialog->m_nPlayState, PlayState::kStopped);
     EXPECT_FALSE(controls.Snapshot().loaded);
 
     // Open takes the drop's road: the same checks and messages as the Open button.
@@ -84,7 +84,7 @@ TEST_F(MediaControls, PlayPauseAndStopRunTheTransportButtons) {
     StartWithClip();
     PlayerMpris controls(*dialog);
     controls.Pause();  // not playing: nothing to pause
-    EXPECT_EQ(dialog->m_nPlayState, 3);
+    EXPECT_EQ(dialog->m_nPlayState, PlayState::kJustOpened);
     MprisSnapshot whilePlaying;
     DuringPlayback(20, [&] {
         whilePlaying = controls.Snapshot();
@@ -93,7 +93,7 @@ TEST_F(MediaControls, PlayPauseAndStopRunTheTransportButtons) {
     });
     controls.Play();
     EXPECT_EQ(whilePlaying.status, QStringLiteral("Playing"));
-    EXPECT_EQ(dialog->m_nPlayState, 4);
+    EXPECT_EQ(dialog->m_nPlayState, PlayState::kPaused);
     EXPECT_EQ(controls.Snapshot().status, QStringLiteral("Paused"));
     EXPECT_TRUE(Enabled(IDC_PLAY));
     EXPECT_FALSE(Enabled(IDC_PAUSE));
