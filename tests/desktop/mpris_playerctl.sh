@@ -48,6 +48,11 @@ expect Stopped ctl status
 playerctl -p tesaly-decoder -F status >"$work/followed" 2>/dev/null &
 pids+=("$!")
 
+# Jumps of the position are announced with Seeked.
+dbus-monitor --session "type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked'" \
+  >"$work/seeked" 2>/dev/null &
+pids+=("$!")
+
 ctl open "file://$work/clip352.mpg"
 expect "clip352.mpg" ctl metadata xesam:title
 expect "file://$work/clip352.mpg" ctl metadata xesam:url
@@ -67,7 +72,10 @@ ctl position 2
 expect 2.002000 ctl position   # the nearest picture at 29.97 per second
 ctl position 1-
 expect 1.001000 ctl position
-echo "play, pause, position: ok"
+seeked() { grep -c "int64 $1" "$work/seeked" || true; }
+expect 1 seeked 2002000
+expect 1 seeked 1001000
+echo "play, pause, position, Seeked: ok"
 
 ctl volume 0.5
 expect 0.500000 ctl volume
