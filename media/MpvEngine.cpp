@@ -78,6 +78,7 @@ struct Playback {
 // What Load learns about a file before libmpv opens it.
 struct OpenPlan {
     QByteArray url;                              // what libmpv is told to open
+    int64_t bytes = 0;                           // the file's length as libmpv will read it
     bool mpegVideo = false;                      // needs the demuxer offset for exact seeks
     std::optional<ElementaryStreamInfo> stream;  // an elementary stream's own index
 };
@@ -289,6 +290,7 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
         return Abandon(failure);
 
     loaded = true;
+    const LoadResult opened{true, {}, plan.bytes};
     if (pictureWhileLoading) {
         // The first picture was taken while loading; let whoever shows the video draw it now.
         QMetaObject::invokeMethod(
@@ -299,7 +301,7 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
             },
             Qt::QueuedConnection);
     }
-    return {true, {}};
+    return opened;
 }
 
 OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
@@ -309,11 +311,15 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
     // A Video CD track on a mounted disc is read from the device: the mounted file system often
     // cannot read its form-2 sectors.
     const auto onCdrom = drives->Locate(absolute);
-    if (onCdrom && VcdTrackReader::Find(onCdrom->device, onCdrom->pathOnDisc)) {
-        plan.url = VcdUrl(*onCdrom);
-        plan.mpegVideo = true;
-        return plan;
+    if (onCdrom) {
+        if (const auto extent = VcdTrackReader::Find(onCdrom->device, onCdrom->pathOnDisc)) {
+            plan.url = VcdUrl(*onCdrom);
+            plan.bytes = VcdTrackReader::FileLength(*extent);
+            plan.mpegVideo = true;
+            return plan;
+        }
     }
+    plan.bytes = QFileInfo(absolute).size();
     const FileKind kind = ClassifyFile(absolute);
     plan.mpegVideo = NeedsDemuxerOffset(kind);
     if (kind == FileKind::CdxaTrack)

@@ -1,7 +1,7 @@
 #include "player/AccessibleNames.h"
 
-#include "platform/ControlIds.h"
 #include "platform/Dialog.h"
+#include "res/ControlIds.h"
 
 #include <QWidget>
 

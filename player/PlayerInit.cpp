@@ -8,7 +8,7 @@
 #include "layout/PlayerLayout.h"
 #include "player/AccessibleNames.h"
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
+#include "res/ControlIds.h"
 #include "res/Templates.h"
 
 #include <QIcon>

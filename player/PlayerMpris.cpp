@@ -2,8 +2,8 @@
 
 #include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
 #include "player/PlayerDlg.h"
+#include "res/ControlIds.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -4,8 +4,8 @@
 #include "player/PlayerDlg.h"
 
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
 #include "platform/WindowPlacement.h"
+#include "res/ControlIds.h"
 #include "res/Templates.h"
 
 #include <QDragEnterEvent>
