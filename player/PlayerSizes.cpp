@@ -8,6 +8,8 @@
 #include "player/VideoSize.h"
 #include "res/ControlIds.h"
 
+#include <utility>
+
 namespace td {
 
 namespace {
@@ -50,13 +52,15 @@ bool CPlayerDlg::KeepSizeAfterCompositor() {
         return false;
     }
     if (GetWindowRect().size() != m_sizeAfterCompositor) {
-        // Set again once the compositor's own resize has been handled, not from inside it.
+        // Set again once the compositor's own resize has been handled, not from inside it, and
+        // only once: a later change of size is the user's.
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!m_sizeAfterCompositor.isValid() || m_nSizeMode == SizeMode::kFullScreen) return;
+                const QSize size = std::exchange(m_sizeAfterCompositor, QSize());
+                if (!size.isValid() || m_nSizeMode == SizeMode::kFullScreen) return;
                 m_bOwnResize = true;
-                SetWindowRect(QRect(GetWindowRect().topLeft(), m_sizeAfterCompositor));
+                SetWindowRect(QRect(GetWindowRect().topLeft(), size));
                 m_bOwnResize = false;
             },
             Qt::QueuedConnection);
