@@ -491,9 +491,6 @@ int64_t MpvEngine::Impl::PositionFrame() const
 
 void MpvEngine::Impl::SeekExact(double seconds)
 {
-    // Every command acts on the playback as libmpv last reported it: a seek finished earlier
-    // must not be taken for this one.
-    DrainEvents();
     mpv_node args[3];
     args[0].format = MPV_FORMAT_STRING;
     args[0].u.string = const_cast<char*>(n::kSeek);
@@ -516,6 +513,9 @@ void MpvEngine::Impl::SeekSeconds(double seconds)
 {
     if (!loaded)
         return;
+    // Every command acts on the playback as libmpv last reported it: a seek finished earlier
+    // must not be taken for this one.
+    DrainEvents();
     if (frames > 0 && fps > 0 && seconds * fps > frames - 1) {
         SeekFrame(frames - 1);
         return;
@@ -527,6 +527,7 @@ void MpvEngine::Impl::SeekFrame(int64_t frame)
 {
     if (!loaded || frames <= 0 || fps <= 0)
         return;
+    DrainEvents();
     frame = std::clamp<int64_t>(frame, 0, frames - 1);
     SeekExact(origin + frame / fps);
 }

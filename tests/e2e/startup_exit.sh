@@ -50,7 +50,7 @@ cd "$work/without-logo"
 openbox >/dev/null 2>&1 &
 "$program" >"$work/without-logo.log" 2>&1 &
 pid=\$!
-window=\$(timeout 20 xdotool search --sync --onlyvisible --name '^TessalyDecoder\$' | head -n 1)
+window=\$(timeout 20 xdotool search --sync --name '^TessalyDecoder\$' | head -n 1)
 # Escape closes the notice; pressed again (at most five times) should the first come before the
 # notice took keys.
 for _ in \$(seq 5); do
