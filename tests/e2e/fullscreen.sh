@@ -54,11 +54,6 @@ wait_until 'eval "\$(xdotool getwindowgeometry --shell "\$window")" && [ "\$X,\$
   ! pixel 640 500 | grep -q "#000000"'
 geometry "full screen"
 [ "\$X,\$Y,\$WIDTH,\$HEIGHT" = "0,0,1280,1024" ] || { echo "full screen does not cover the screen"; exit 1; }
-# The window has the screen's size at once; the window manager's state follows a moment later.
-for _ in \$(seq 50); do
-  xprop -id "\$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN && break
-  sleep 0.1
-done
 xprop -id "\$window" _NET_WM_STATE | tee /dev/stderr | grep -q _NET_WM_STATE_FULLSCREEN || { echo "not in the full-screen state"; exit 1; }
 corner=\$(pixel 0 0); echo "corner: \$corner"
 case "\$corner" in *"#000000"*) ;; *) echo "full screen is not black"; exit 1;; esac
@@ -71,10 +66,6 @@ wait_until 'eval "\$(xdotool getwindowgeometry --shell "\$window")" && [ "\$X,\$
   ! xprop -id "\$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN && pixel 1 1 | grep -q "#FF2A68"'
 geometry "size 1"
 [ "\$X,\$Y,\$WIDTH,\$HEIGHT" = "0,0,360,336" ] || { echo "x 1 did not bring back the 360 x 336 window"; exit 1; }
-for _ in \$(seq 50); do
-  xprop -id "\$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || break
-  sleep 0.1
-done
 if xprop -id "\$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; then echo "still in the full-screen state"; exit 1; fi
 frame=\$(pixel 1 1); echo "frame: \$frame"
 case "\$frame" in *"#FF2A68"*) ;; *) echo "the theme's colours did not come back"; exit 1;; esac
