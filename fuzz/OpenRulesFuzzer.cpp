@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                : QString::fromUtf8(nameBytes.data(), static_cast<qsizetype>(nameBytes.size()));
     const QString path = QString::fromUtf8(pathBytes.data(), static_cast<qsizetype>(pathBytes.size()));
 
-    // The check looks at the last four characters only: anything in front changes nothing.
+    // The check looks at the last five characters only: anything in front changes nothing.
     const bool playable = td::HasPlayableExtension(name);
     if (name.size() < 4 && playable) std::abort();
-    if (name.size() >= 4 && td::HasPlayableExtension(path + name) != playable) std::abort();
+    if (name.size() >= 5 && td::HasPlayableExtension(path + name) != playable) std::abort();
 
     const QString line = td::BuildInfoLine(name, width, height, length, path);
     if (!line.startsWith(name) || !line.endsWith(path + QStringLiteral("***"))) std::abort();

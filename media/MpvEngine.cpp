@@ -1,5 +1,7 @@
 #include "media/MpvEngine.h"
 
+#include "media/AviSlots.h"
+#include "media/CdxaStream.h"
 #include "media/ElementaryStreamIndex.h"
 #include "media/EventPump.h"
 #include "media/FileClassifier.h"
@@ -8,6 +10,7 @@
 #include "media/MpvNames.h"
 #include "media/MpvSoftwareRender.h"
 #include "media/MpvStreamAdapter.h"
+#include "media/ProgramStreamLength.h"
 #include "media/VcdTrackReader.h"
 #include "platform/CdromDrives.h"
 
@@ -22,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace td {
 
@@ -81,7 +85,20 @@ struct OpenPlan {
     int64_t bytes = 0;                           // the file's length as libmpv will read it
     bool mpegVideo = false;                      // needs the demuxer offset for exact seeks
     std::optional<ElementaryStreamInfo> stream;  // an elementary stream's own index
+    std::optional<ProgramStreamLength> programStream;  // a program stream's own length
+    std::vector<int64_t> realSlots;                    // a sparse AVI's slots that hold a picture
 };
+
+// The length of the program stream a track reader hands out.
+template <typename Track>
+std::optional<ProgramStreamLength> MeasureProgramStream(Track& track)
+{
+    return ProgramStreamLengthReader::Measure(
+        [&track](int64_t offset, char* buffer, int64_t bytes) -> int64_t {
+            return track.Seek(offset) ? track.Read(buffer, bytes) : -1;
+        },
+        track.Size());
+}
 
 }  // namespace
 
@@ -118,6 +135,7 @@ public:
     // queue itself is left for the GUI thread's own call.
     Playback Current() const;
     double ShownTime() const;
+    double PictureTime() const;
     void SeekExact(double seconds);
     void OnRenderUpdate();
     static void RenderUpdateCallback(void* self);
@@ -149,6 +167,11 @@ public:
     bool paused = true;   // what the engine last asked of libmpv's pause
     Playback play;
     QElapsedTimer seekClock;
+    // A sparse AVI's slots that hold a picture (empty for every other file), and the time of the
+    // slot last asked for when it holds none: the position until playback passes it. Not a
+    // number when none is held.
+    std::vector<int64_t> realSlots;
+    mutable double heldTime = kNoTime;
 };
 
 MpvEngine::Impl::Impl()
@@ -258,6 +281,8 @@ void MpvEngine::Impl::Unload()
     origin = 0;
     paused = true;
     play = Playback{};
+    realSlots.clear();
+    heldTime = kNoTime;
 }
 
 LoadResult MpvEngine::Impl::Load(const QString& path)
@@ -316,16 +341,33 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
             plan.url = VcdUrl(*onCdrom);
             plan.bytes = VcdTrackReader::FileLength(*extent);
             plan.mpegVideo = true;
+            VcdTrackReader track;
+            if (track.Open(onCdrom->device, onCdrom->pathOnDisc))
+                plan.programStream = MeasureProgramStream(track);
             return plan;
         }
     }
     plan.bytes = QFileInfo(absolute).size();
     const FileKind kind = ClassifyFile(absolute);
     plan.mpegVideo = NeedsDemuxerOffset(kind);
-    if (kind == FileKind::CdxaTrack)
+    if (kind == FileKind::CdxaTrack) {
         plan.url = CdxaUrl(absolute);
-    else if (kind == FileKind::ElementaryVideo)
+        CdxaStream track;
+        if (track.Open(absolute))
+            plan.programStream = MeasureProgramStream(track);
+    } else if (kind == FileKind::ElementaryVideo) {
         plan.stream = ElementaryStreamIndex::Scan(absolute);
+    } else if (kind == FileKind::MpegProgram) {
+        plan.programStream = ProgramStreamLengthReader::Measure(absolute);
+        if (plan.programStream && !plan.programStream->timeStamped) {
+            // Without time stamps libmpv can neither time nor seek the packed stream: it plays
+            // the bare video, timed by its pictures like any elementary stream.
+            plan.url = VideoOnlyUrl(absolute);
+            plan.stream = ElementaryStreamInfo{0, 0, plan.programStream->frameRate, plan.programStream->frameCount};
+        }
+    } else {
+        plan.realSlots = AviSlots::RealPictureSlots(absolute);
+    }
     return plan;
 }
 
@@ -438,10 +480,16 @@ bool MpvEngine::Impl::ReadFileFacts(const OpenPlan& plan)
     }
     fps = std::max(0.0, GetDouble(mpv.get(), n::kContainerFps, 0));
     duration = std::max(0.0, GetDouble(mpv.get(), n::kDuration, 0));
+    realSlots = plan.realSlots;
     if (plan.stream && plan.stream->frameRate > 0) {
         fps = plan.stream->frameRate;
         frames = plan.stream->frameCount;
         duration = plan.stream->DurationSeconds();
+    } else if (plan.programStream) {
+        // libmpv's length of a program stream is short of its last pictures, or missing.
+        fps = plan.programStream->frameRate;
+        frames = plan.programStream->frameCount;
+        duration = frames / fps;
     } else {
         frames = fps > 0 ? std::llround(duration * fps) : 0;
     }
@@ -460,6 +508,19 @@ LoadResult MpvEngine::Impl::Abandon(const QString& failure)
 // --- Position and seeking ----------------------------------------------------------------------
 
 double MpvEngine::Impl::ShownTime() const
+{
+    const double picture = PictureTime();
+    // In a sparse AVI the slot asked for stands for the earlier picture shown there, until
+    // playback reaches the next picture.
+    if (std::isfinite(heldTime)) {
+        if (Current().stopped || paused || picture < heldTime)
+            return heldTime;
+        heldTime = kNoTime;
+    }
+    return picture;
+}
+
+double MpvEngine::Impl::PictureTime() const
 {
     const Playback current = Current();
     if (std::isfinite(current.seekTarget) && seekClock.isValid() && seekClock.elapsed() < kSeekReportMs)
@@ -505,6 +566,7 @@ void MpvEngine::Impl::SeekExact(double seconds)
     if (mpv_command_node(mpv.get(), &command, nullptr) < 0)
         return;
     play.seekTarget = seconds;
+    heldTime = kNoTime;
     seekClock.start();
     play.frameTime = kNoTime;
 }
@@ -520,7 +582,15 @@ void MpvEngine::Impl::SeekSeconds(double seconds)
         SeekFrame(frames - 1);
         return;
     }
-    SeekExact(origin + std::max(0.0, seconds));
+    seconds = std::max(0.0, seconds);
+    if (!realSlots.empty() && fps > 0) {
+        // The picture seen at that time in a sparse AVI: the last real one at or before it.
+        const auto slot = static_cast<int64_t>(std::floor(seconds * fps + 1e-6));
+        SeekExact(origin + AviSlots::ShownSlot(realSlots, slot) / fps);
+        heldTime = origin + seconds;
+        return;
+    }
+    SeekExact(origin + seconds);
 }
 
 void MpvEngine::Impl::SeekFrame(int64_t frame)
@@ -529,7 +599,11 @@ void MpvEngine::Impl::SeekFrame(int64_t frame)
         return;
     DrainEvents();
     frame = std::clamp<int64_t>(frame, 0, frames - 1);
-    SeekExact(origin + frame / fps);
+    // In a sparse AVI a slot without a picture shows the last real one before it.
+    const int64_t shown = AviSlots::ShownSlot(realSlots, frame);
+    SeekExact(origin + shown / fps);
+    if (shown != frame)
+        heldTime = origin + frame / fps;
 }
 
 // --- Transport ---------------------------------------------------------------------------------

@@ -74,5 +74,7 @@ inline constexpr const char* kSwFormatRgb32 = "bgr0";
 inline constexpr const char* kCdxaProtocol = "tdcdxa";
 // Our own protocol for Video CD tracks read from the disc's device, served by the track reader.
 inline constexpr const char* kVcdProtocol = "tdvcd";
+// The video stream of a program stream without time stamps, as an elementary stream.
+inline constexpr const char* kVideoOnlyProtocol = "tdvideo";
 
 }  // namespace td::mpvname

@@ -2,6 +2,7 @@
 
 #include "media/CdxaStream.h"
 #include "media/MpvNames.h"
+#include "media/ProgramStreamVideo.h"
 #include "media/VcdTrackReader.h"
 #include "platform/CdromDrives.h"
 
@@ -77,17 +78,38 @@ int OpenVcd(void*, char* uri, mpv_stream_cb_info* info)
     return StreamCallbacks<VcdTrackReader>::HandOver(std::move(reader), info);
 }
 
+int OpenVideoOnly(void*, char* uri, mpv_stream_cb_info* info)
+{
+    const QByteArray prefix = Prefix(n::kVideoOnlyProtocol);
+    const QByteArray url(uri);
+    if (!url.startsWith(prefix))
+        return MPV_ERROR_LOADING_FAILED;
+    auto video = std::make_unique<ProgramStreamVideo>();
+    if (!video->Open(QFile::decodeName(url.mid(prefix.size()))))
+        return MPV_ERROR_LOADING_FAILED;
+    return StreamCallbacks<ProgramStreamVideo>::HandOver(std::move(video), info);
+}
+
 }  // namespace
 
 int RegisterStreamProtocols(mpv_handle* mpv)
 {
-    const int error = mpv_stream_cb_add_ro(mpv, n::kCdxaProtocol, nullptr, OpenCdxa);
-    return error < 0 ? error : mpv_stream_cb_add_ro(mpv, n::kVcdProtocol, nullptr, OpenVcd);
+    int error = mpv_stream_cb_add_ro(mpv, n::kCdxaProtocol, nullptr, OpenCdxa);
+    if (error >= 0)
+        error = mpv_stream_cb_add_ro(mpv, n::kVcdProtocol, nullptr, OpenVcd);
+    if (error >= 0)
+        error = mpv_stream_cb_add_ro(mpv, n::kVideoOnlyProtocol, nullptr, OpenVideoOnly);
+    return error;
 }
 
 QByteArray CdxaUrl(const QString& absolutePath)
 {
     return Prefix(n::kCdxaProtocol) + QFile::encodeName(absolutePath);
+}
+
+QByteArray VideoOnlyUrl(const QString& absolutePath)
+{
+    return Prefix(n::kVideoOnlyProtocol) + QFile::encodeName(absolutePath);
 }
 
 QByteArray VcdUrl(const CdromFile& file)

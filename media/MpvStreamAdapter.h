@@ -5,6 +5,7 @@
 //
 //   tdcdxa://PATH          a Video CD track file (RIFF/CDXA) through the sector reader
 //   tdvcd://DEVICE/PATH    a Video CD track on a disc's device through the track reader
+//   tdvideo://PATH         the bare video stream of a program stream without time stamps
 //
 // Threading: the opening and the callbacks run on libmpv's demuxer thread; each opened reader is
 // used by that one thread and closed by libmpv.
@@ -18,7 +19,7 @@ namespace td {
 
 struct CdromFile;
 
-// Registers both protocols with libmpv; returns libmpv's error code (negative on failure).
+// Registers the protocols with libmpv; returns libmpv's error code (negative on failure).
 int RegisterStreamProtocols(mpv_handle* mpv);
 
 // The URL that makes libmpv read a Video CD track file through the sector reader.
@@ -26,5 +27,7 @@ QByteArray CdxaUrl(const QString& absolutePath);
 // The URL that makes libmpv read a track from the disc's device; both parts percent-encoded so
 // that neither holds a '/'.
 QByteArray VcdUrl(const CdromFile& file);
+// The URL that makes libmpv read the video of a program stream file alone, as an elementary stream.
+QByteArray VideoOnlyUrl(const QString& absolutePath);
 
 }  // namespace td

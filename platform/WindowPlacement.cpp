@@ -29,6 +29,11 @@ QRect ScreenRect(const QWidget* window) {
     return screen ? screen->geometry() : QRect(0, 0, 800, 600);
 }
 
+QRect AvailableScreenRect(const QWidget* window) {
+    QScreen* screen = ScreenOf(window);
+    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
 bool CompositorOwnsWindowState() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }

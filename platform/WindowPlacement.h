@@ -18,6 +18,8 @@ void MoveAndRaise(QWidget* control, const QRect& rect, Visibility visibility = V
 QSize ScreenSize(const QWidget* window);
 // The full rectangle of that screen in virtual-desktop coordinates.
 QRect ScreenRect(const QWidget* window);
+// The part of that screen a window may use (without the desktop's panels and docks).
+QRect AvailableScreenRect(const QWidget* window);
 
 // True where the compositor alone decides the window's state (Wayland): it ignores a requested
 // position, applies full screen and its end in its own time (the size the program sets before

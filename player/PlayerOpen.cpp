@@ -15,9 +15,10 @@
 namespace td {
 
 namespace {
+// Each kind offers every name its files go by (the dialog matches them in any letter case).
 const char* const kOpenFilter =
-    "Moive (*.MPG)|*.MPG|Mpeg1 (*.m1v) |*.m1v|Mpeg2 (*.m2v)|*.m2v|VCD (*.dat)|*.dat|Avi (*.avi)|*.avi|"
-    "All files(*.*)|*.*|";
+    "Moive (*.MPG)|*.MPG;*.mpeg;*.mpe;*.vob;*.mp2;*.vdr|Mpeg1 (*.m1v) |*.m1v|Mpeg2 (*.m2v)|*.m2v|VCD (*.dat)|*.dat|"
+    "Avi (*.avi)|*.avi;*.divx;*.avf|All files(*.*)|*.*|";
 }  // namespace
 
 void CPlayerDlg::OnOpen() {
@@ -46,8 +47,8 @@ void CPlayerDlg::OnOpen() {
         }
         if (!HasPlayableExtension(m_strFileName)) {
             m_services.prompts->MessageBox(
-                this, QStringLiteral("File Open error\n%1: not a playable file (.mpg, .m1v, .dat, .avi)")
-                          .arg(m_strFileName));
+                this, QStringLiteral("File Open error\n%1: not a playable file (.%2)")
+                          .arg(m_strFileName, PlayableExtensions().join(QStringLiteral(", ."))));
             return;
         }
         OpenChosenFile(m_strPathName, FileLengthFrom::FileSystem);

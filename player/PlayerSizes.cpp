@@ -28,20 +28,23 @@ constexpr int kButtonSide = 20;
 void CPlayerDlg::ApplyVideoSize() {
     const QRect window = GetWindowRect();
     const int mode = m_nSizeMode;
-    const QSize outer = WindowSizeForVideo(m_nVideoWidth, m_nVideoHeight, mode);
+    // A film larger than the screen gets a window that fits the screen, transport row included.
+    // Under Wayland the position is the compositor's choice, but the size asked stays within it.
+    const QSize wanted = WindowSizeForVideo(m_nVideoWidth, m_nVideoHeight, mode);
+    const QRect outer = FitWindowToArea(QRect(window.topLeft(), wanted), AvailableScreenRect(this));
     // Sizes 1 and 2 are ordinary windows: hand the window manager's full-screen state back first,
     // or it would keep the window stretched over the screen.
     const bool leavingFullScreen = windowState() & Qt::WindowFullScreen;
     if (leavingFullScreen) setWindowState(windowState() & ~Qt::WindowFullScreen);
     // Where the compositor ends full screen in its own time, its answer brings back the size the
     // window had before full screen, after the resize below: the size is set again when it comes.
-    m_sizeAfterCompositor = leavingFullScreen && CompositorOwnsWindowState() ? outer : QSize();
+    m_sizeAfterCompositor = leavingFullScreen && CompositorOwnsWindowState() ? outer.size() : QSize();
     m_sizeAfterCompositorUntil.setRemainingTime(kCompositorAnswerMs);
     m_nAppliedSizeMode = mode;
     SendSizeMessage(SIZE_RESTORED);
     // This resize is the program's own: it must not look like the user's to the size buttons.
     m_bOwnResize = true;
-    SetWindowRect(QRect(window.topLeft(), outer));
+    SetWindowRect(outer);
     m_bOwnResize = false;
 }
 

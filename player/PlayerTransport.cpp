@@ -60,7 +60,15 @@ void CPlayerDlg::PlayLoop() {
     }
     // Paused, stopped, at the end or closed: the screen may blank again.
     KeepScreenOn(false);
-    if (m_player->GetPlayState() == CMediaPlayer::kStopped) {
+    // Playback has stopped, at the end or by a pause: the counter and the slider show the picture
+    // left on screen, which may be a picture or two past the last one the loop saw. A command that
+    // stopped it has shown its own position already (Stop: 0) and set the state to stopped.
+    const bool stopped = m_player->GetPlayState() == CMediaPlayer::kStopped;
+    if (m_player->GetPlayState() != CMediaPlayer::kPlaying && m_nPlayState != PlayState::kStopped && isVisible()) {
+        m_dPosition = m_player->GetCurrentPosition();
+        ShowPosition(static_cast<int>(m_dPosition));
+    }
+    if (stopped) {
         m_dPosition = m_player->GetCurrentPosition();
         UpdateData(false);
         m_nPlayState = PlayState::kStopped;

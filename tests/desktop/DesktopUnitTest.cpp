@@ -2,11 +2,14 @@
 
 #include "app/CommandLine.h"
 #include "app/DataFolder.h"
+#include "player/OpenRules.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace td {
@@ -52,6 +55,43 @@ TEST(CommandLineTest, ArgumentsGiveTheirActionAndFiles) {
     EXPECT_TRUE(ParseCommandLine({"--version"}, "/").message.startsWith(QStringLiteral("tesaly-decoder 0.")));
     EXPECT_TRUE(ParseCommandLine({"--help"}, "/").message.contains(QStringLiteral("tesaly-decoder [FILE]")));
     EXPECT_TRUE(ParseCommandLine({"-q"}, "/").message.contains(QStringLiteral("-q")));
+}
+
+// A file manager offers the program every file of the MIME types its desktop entry lists, found by
+// the globs of the shared MIME database: each of those names must be one Open takes, in either
+// letter case, and each name Open takes must be claimed by one of them, except those no MIME type
+// of the database names (.m1v, .m2v, .dat).
+TEST(DesktopEntryTest, MimeTypesClaimExactlyTheNamesOpenTakes) {
+    QFile entry(QStringLiteral(TD_SOURCE_DIR "/packaging/io.github.tesaly.Decoder.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList types;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("MimeType=")))
+            types = line.mid(9).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(types.isEmpty());
+
+    const QMimeDatabase database;
+    QStringList claimed;
+    for (const QString& name : types) {
+        SCOPED_TRACE(name.toStdString());
+        const QMimeType type = database.mimeTypeForName(name);
+        ASSERT_TRUE(type.isValid()) << "not in the shared MIME database";
+        ASSERT_FALSE(type.globPatterns().isEmpty());
+        for (const QString& glob : type.globPatterns()) {
+            // A name the glob matches: "*.mpg" -> "film.mpg", "[0-9][0-9][0-9].vdr" -> "000.vdr".
+            QString example = glob;
+            example.replace(QStringLiteral("*"), QStringLiteral("film"));
+            example.replace(QRegularExpression(QStringLiteral("\\[[^]]*\\]")), QStringLiteral("0"));
+            EXPECT_TRUE(HasPlayableExtension(example)) << glob.toStdString();
+            EXPECT_TRUE(HasPlayableExtension(example.toUpper())) << glob.toStdString();
+            claimed << example.section(QLatin1Char('.'), -1).toLower();
+        }
+    }
+    const QStringList unnamedByTheDatabase = {QStringLiteral("m1v"), QStringLiteral("m2v"), QStringLiteral("dat")};
+    for (const QString& extension : PlayableExtensions()) {
+        if (unnamedByTheDatabase.contains(extension)) continue;
+        EXPECT_TRUE(claimed.contains(extension)) << extension.toStdString();
+    }
 }
 
 class DataFolderTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 // those clips carries its frame number in a strip along the top, so each check about frames is
 // made against the picture actually drawn, not only against what the engine reports.
 
+#include "media/AviSlots.h"
 #include "media/CdxaStream.h"
 #include "media/MpvEngine.h"
 #include "support/FrameStrip.h"
@@ -44,6 +45,12 @@ const Clip kClips[] = {
     {"clip.m1v", 352, 240, 30000.0 / 1001, 120},
     {"clip.avi", 320, 240, 25, 100},
     {"clip.dat", 352, 240, 30000.0 / 1001, 150},
+    // As other programs write them: B-pictures, the first picture at about 0.5 s, pictures
+    // without time stamps at the end, a stream without any time stamp (and so no duration).
+    {"vob25.mpg", 320, 240, 25, 190},
+    {"vob2997.mpg", 320, 240, 30000.0 / 1001, 249},
+    {"tailnopts.mpg", 320, 240, 30000.0 / 1001, 29},
+    {"nopts.mpg", 320, 240, 30, 24},
 };
 
 std::string ClipName(const testing::TestParamInfo<Clip>& info)
@@ -138,6 +145,7 @@ TEST_P(ClipTest, ExactSeeksShowTheAskedPicture)
     // Forward and backward, across groups of pictures, both ends, a step back of five.
     for (int64_t frame : {int64_t{50}, int64_t{45}, int64_t{1}, last, int64_t{17}, last / 2,
                           int64_t{0}, last - 1, int64_t{33}, int64_t{28}}) {
+        frame = std::min(frame, last);
         engine->SeekFrame(frame);
         EXPECT_EQ(SettleOn(frame), frame) << clip.name << " seek to frame " << frame;
     }
@@ -153,12 +161,13 @@ TEST_P(ClipTest, SeekInSecondsShowsThePictureOfThatTime)
 {
     const Clip& clip = GetParam();
     LoadOk(Media(clip.name));
-    engine->SeekSeconds(2.0);
+    const double seconds = std::min(2.0, clip.frames / clip.fps / 2);
+    engine->SeekSeconds(seconds);
     ASSERT_TRUE(WaitFor([&] {
-        return std::abs(engine->PositionFrame() - 2.0 * clip.fps) <= 1.0 &&
+        return std::abs(engine->PositionFrame() - seconds * clip.fps) <= 1.0 &&
                Shown() == engine->PositionFrame();
     })) << "at frame " << engine->PositionFrame() << " showing " << Shown();
-    EXPECT_NEAR(engine->PositionSeconds(), 2.0, 1.0 / clip.fps + 1e-3);
+    EXPECT_NEAR(engine->PositionSeconds(), seconds, 1.0 / clip.fps + 1e-3);
     engine->SeekSeconds(-1);
     EXPECT_EQ(SettleOn(0), 0);
     engine->SeekSeconds(1e6);
@@ -440,6 +449,77 @@ TEST_F(EngineTest, VideoCdFileAtAnAwkwardPathAndAPlainDatFile)
     LoadOk(plain);
     EXPECT_EQ(engine->VideoWidth(), 320);
     EXPECT_EQ(engine->FrameCount(), 90);
+}
+
+// sparse.avi: 40 pictures in 372 slots at 15 fps, each stamped with its slot (make-test-media).
+std::vector<int64_t> SparseSlots()
+{
+    std::vector<int64_t> found;
+    for (int64_t i = 0, slot = 0; i < 40; slot += 6 + (i * 5) % 8, ++i)
+        found.push_back(slot);
+    return found;
+}
+
+// The picture a viewer sees at a slot: the last real one at or before it.
+int64_t SeenAt(int64_t slot)
+{
+    const std::vector<int64_t> real = SparseSlots();
+    return *std::prev(std::upper_bound(real.begin(), real.end(), slot));
+}
+
+TEST_F(EngineTest, SparseAviShowsTheLastRealPictureAtOrBeforeEachSlot)
+{
+    EXPECT_EQ(td::AviSlots::RealPictureSlots(Media("sparse.avi")), SparseSlots());
+    EXPECT_TRUE(td::AviSlots::RealPictureSlots(Media("clip.avi")).empty()) << "a picture in every slot";
+    EXPECT_TRUE(td::AviSlots::RealPictureSlots(Media("clip320.mpg")).empty());
+    LoadOk(Media("sparse.avi"));
+    ASSERT_EQ(engine->FrameCount(), 372);
+    EXPECT_NEAR(engine->FrameRate(), 15, 1e-6);
+    // Seeks to slots with and without a picture, forward and back.
+    for (int64_t slot : {5, 6, 11, 54, 371, 200, 17, 0, 370, 16}) {
+        engine->SeekFrame(slot);
+        EXPECT_EQ(engine->PositionFrame(), slot);
+        EXPECT_TRUE(WaitFor([&] { return Shown() == SeenAt(slot); })) << "slot " << slot << " shows " << Shown();
+        QTest::qWait(50);
+        EXPECT_EQ(engine->PositionFrame(), slot);
+    }
+    // Steps of five, as Next and Pre make them, read the position afresh each time: each moves the
+    // position by exactly five, and back steps never move forward.
+    engine->SeekFrame(0);
+    for (int i = 0; i < 12; ++i) {
+        const int64_t from = engine->PositionFrame();
+        engine->SeekFrame(from + 5);
+        ASSERT_EQ(engine->PositionFrame(), from + 5);
+        ASSERT_TRUE(WaitFor([&] { return Shown() == SeenAt(from + 5); })) << from + 5;
+    }
+    engine->SeekFrame(54);
+    for (int i = 0; i < 10; ++i) {
+        const int64_t from = engine->PositionFrame();
+        engine->SeekFrame(from - 5);
+        ASSERT_EQ(engine->PositionFrame(), from - 5);
+        ASSERT_TRUE(WaitFor([&] { return Shown() == SeenAt(from - 5); })) << from - 5;
+    }
+    // In seconds: 2 s is slot 30, seen as the picture of slot 25.
+    engine->SeekSeconds(2.0);
+    EXPECT_NEAR(engine->PositionSeconds(), 2.0, 1e-6);
+    EXPECT_TRUE(WaitFor([&] { return Shown() == 25; }));
+}
+
+TEST_F(EngineTest, SparseAviPlaysOnFromTheSlotAskedWithoutGoingBack)
+{
+    LoadOk(Media("sparse.avi"));
+    engine->SeekFrame(300);  // shows slot 295's picture until 306's
+    ASSERT_TRUE(WaitFor([&] { return Shown() == SeenAt(300); }));
+    engine->Play();
+    int64_t last = 300;
+    ASSERT_TRUE(WaitFor([&] {
+        const int64_t now = engine->PositionFrame();
+        EXPECT_GE(now, last) << "the position went back";
+        last = now;
+        return engine->State() == EngineState::Stopped;
+    }, 8000));
+    EXPECT_EQ(engine->PositionFrame(), 371);
+    EXPECT_EQ(Shown(), 371);
 }
 
 TEST_F(EngineTest, BareNameResolvesAgainstTheCurrentDirectory)

@@ -58,9 +58,9 @@ TEST_F(Transport, PlayingToTheEndRestoresTheStoppedLayout) {
     EXPECT_EQ(window.m_nPlayState, 1);
     EXPECT_EQ(DisabledTransport(), (std::vector<int>{IDC_STOP, IDC_PAUSE}));
     EXPECT_EQ(engine.playCalls, 1);
-    // The counter keeps the last position read inside the loop.
-    EXPECT_EQ(Text(IDC_COUNTER), QStringLiteral("%1/100 Frame").arg(window.m_nPosition));
-    EXPECT_GE(window.m_nPosition, 90);
+    // The counter and the slider show the picture left on screen: the last one.
+    EXPECT_EQ(Text(IDC_COUNTER), QStringLiteral("99/100 Frame"));
+    EXPECT_EQ(window.PositionSlider().value(), 99);
 }
 
 TEST_F(Transport, PauseAndPlayAgainWhilePlaying) {
@@ -74,6 +74,11 @@ TEST_F(Transport, PauseAndPlayAgainWhilePlaying) {
     window.OnPlay();
     EXPECT_EQ(window.m_nPlayState, 4);
     EXPECT_EQ(DisabledTransport(), std::vector<int>{IDC_PAUSE});
+    // Paused: the counter and the slider show the picture on screen.
+    const int64_t shown = engine.PositionFrame();
+    EXPECT_GT(shown, 10);
+    EXPECT_EQ(Text(IDC_COUNTER), QStringLiteral("%1/100 Frame").arg(shown));
+    EXPECT_EQ(window.PositionSlider().value(), shown);
 }
 
 TEST_F(Transport, PauseRightAfterOpenAndWhenStopped) {
@@ -97,6 +102,7 @@ TEST_F(Transport, StopInsideThePlayLoopShowsZeroAndEndsTheLoop) {
     EXPECT_EQ(window.m_nPlayState, 1);
     EXPECT_TRUE(Enabled(IDC_PLAY));
     EXPECT_EQ(engine.seeks.back(), 0);
+    EXPECT_EQ(Text(IDC_COUNTER), QStringLiteral("0/100 Frame"));
 }
 
 TEST_F(Transport, OpenInsideThePlayLoopLoadsTheNewFile) {

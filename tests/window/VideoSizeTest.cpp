@@ -20,4 +20,20 @@ TEST(VideoSize, KnownPicturesHaveTheirOwnSizesOthersGetAMargin) {
         EXPECT_EQ(WindowSizeForVideo(c.w, c.h, c.mode), c.window) << c.w << "x" << c.h << " mode " << c.mode;
 }
 
+TEST(VideoSize, WindowsLargerThanTheScreenShrinkWithTheirAspectAndMoveOnScreen) {
+    const QRect screen(0, 0, 1280, 1024);
+    const struct { QRect wanted, placed; } cases[] = {
+        {{40, 30, 360, 336}, {40, 30, 360, 336}},       // fits: exactly as asked
+        {{0, 0, 1280, 1024}, {0, 0, 1280, 1024}},       // the whole screen still fits
+        {{40, 30, 2120, 1180}, {0, 30, 1280, 712}},     // 1920 x 1080 film: width-bound
+        {{40, 30, 4296, 4196}, {40, 0, 1048, 1024}},    // 4096 x 4096 film: height-bound
+        {{1000, 900, 648, 579}, {632, 445, 648, 579}},  // fits, but hangs off the corner: moved in
+        {{-300, -50, 500, 400}, {0, 0, 500, 400}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FitWindowToArea(c.wanted, screen), c.placed) << c.wanted.width();
+    // A second screen to the right, with a panel along its top.
+    EXPECT_EQ(FitWindowToArea({1300, 0, 4296, 4196}, {1280, 32, 1920, 1048}), QRect(1300, 32, 1072, 1048));
+    EXPECT_EQ(FitWindowToArea({40, 30, 4296, 4196}, QRect()), QRect(40, 30, 4296, 4196));
+}
+
 }  // namespace td::test

@@ -1,0 +1,65 @@
+#include "media/AviSlots.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace td {
+
+namespace {
+
+bool IsAviFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "AVI ";
+}
+
+}  // namespace
+
+std::vector<int64_t> AviSlots::RealPictureSlots(const QString& path)
+{
+    std::vector<int64_t> found;
+    // Only files that say they are AVI go to libavformat: nothing else needs a slot map.
+    if (!IsAviFile(path))
+        return found;
+    AVFormatContext* context = nullptr;
+    const AVInputFormat* avi = av_find_input_format("avi");
+    if (!avi || avformat_open_input(&context, QFile::encodeName(path).constData(), avi, nullptr) < 0)
+        return found;
+    // Opening reads the index. Its entries are the chunks that hold data; their time stamps count
+    // every chunk of the stream, empty ones included, so they are slot numbers.
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        AVStream* stream = context->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        const int count = avformat_index_get_entries_count(stream);
+        for (int k = 0; k < count; ++k)
+            if (const AVIndexEntry* entry = avformat_index_get_entry(stream, k))
+                found.push_back(entry->timestamp);
+        break;
+    }
+    avformat_close_input(&context);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    // A picture in every slot: nothing to map.
+    if (!found.empty() && found.front() == 0 && found.back() == static_cast<int64_t>(found.size()) - 1)
+        found.clear();
+    return found;
+}
+
+int64_t AviSlots::ShownSlot(const std::vector<int64_t>& realSlots, int64_t slot)
+{
+    if (realSlots.empty())
+        return slot;
+    const auto after = std::upper_bound(realSlots.begin(), realSlots.end(), slot);
+    return after == realSlots.begin() ? realSlots.front() : *std::prev(after);
+}
+
+}  // namespace td

@@ -1,0 +1,32 @@
+#pragma once
+// Which slots of an AVI file's video stream hold a picture.
+//
+// An AVI file's video runs on a fixed clock of slots (one per 1/rate second). Webcams and
+// capture programs write a picture only when one came and leave the other slots as empty index
+// entries, so real pictures may sit several slots apart. A viewer at a slot without a picture
+// still sees the last real one before it; libmpv's exact seek shows the next one after it
+// instead. The slot list lets the engine seek to the picture that is really seen.
+//
+// The index is read with libavformat, as libmpv's own demuxer reads it.
+//
+// Thread: any; the functions keep no state.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace td {
+
+class AviSlots {
+public:
+    // The slots of the first video stream that hold a picture, ascending. Empty when the file is
+    // no AVI, cannot be read, has no index, or holds a picture in every slot (nothing to map).
+    static std::vector<int64_t> RealPictureSlots(const QString& path);
+
+    // The slot whose picture is seen at `slot`: the last one at or before it that holds a
+    // picture; the first such slot when none is before it. `slot` itself when the list is empty.
+    static int64_t ShownSlot(const std::vector<int64_t>& realSlots, int64_t slot);
+};
+
+}  // namespace td
