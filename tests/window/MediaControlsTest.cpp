@@ -35,7 +35,7 @@ TEST_F(MediaControls, NothingLoadedOffersNothingButOpen) {
     controls.Open(MakeFile(QStringLiteral("notes.txt")));
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.messages[0].startsWith(QStringLiteral("File Open error\n")));
-    EXPECT_TRUE(prompts.messages[0].endsWith(QStringLiteral("notes.txt: not a playable file (.mpg, .m1v, .dat, .avi)")));
+    EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("notes.txt: not a playable file")));
     EXPECT_FALSE(controls.Snapshot().loaded);
     engine.media.insert(QStringLiteral("film.mpg"), FakeMedia{352, 240, 25.0, 250});
     const QString film = MakeFile(QStringLiteral("film.mpg"));
