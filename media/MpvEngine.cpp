@@ -171,7 +171,7 @@ public:
     // slot last asked for when it holds none: the position until playback passes it. Not a
     // number when none is held.
     std::vector<int64_t> realSlots;
-    mutable double heldTime = kNoTime;
+    double heldTime = kNoTime;
 };
 
 MpvEngine::Impl::Impl()
@@ -234,8 +234,12 @@ void MpvEngine::Impl::OnRenderUpdate()
     // The time of the picture about to be drawn. libmpv's core has finished handing it over by
     // the time it answers, so while playing, the position reported is the picture on screen, and
     // the window's counter changes together with the picture (one repaint for both).
-    if (loaded && !play.stopped && !paused)
+    if (loaded && !play.stopped && !paused) {
         play.frameTime = GetDouble(mpv.get(), n::kTimePos, kNoTime);
+        // Once playback reaches the next real picture, the slot asked for no longer stands in.
+        if (std::isfinite(heldTime) && play.frameTime >= heldTime)
+            heldTime = kNoTime;
+    }
     if (frameReady) {
         frameReady();
         return;
@@ -512,11 +516,8 @@ double MpvEngine::Impl::ShownTime() const
     const double picture = PictureTime();
     // In a sparse AVI the slot asked for stands for the earlier picture shown there, until
     // playback reaches the next picture.
-    if (std::isfinite(heldTime)) {
-        if (Current().stopped || paused || picture < heldTime)
-            return heldTime;
-        heldTime = kNoTime;
-    }
+    if (std::isfinite(heldTime) && (Current().stopped || paused || picture < heldTime))
+        return heldTime;
     return picture;
 }
 
