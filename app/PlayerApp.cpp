@@ -7,8 +7,10 @@
 #include "media/MpvEngine.h"
 #include "platform/CdromDrives.h"
 #include "platform/DialogColors.h"
+#include "platform/MprisService.h"
 #include "platform/ScreenSaverInhibitor.h"
 #include "player/PlayerDlg.h"
+#include "player/PlayerMpris.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,6 +63,11 @@ int CPlayerApp::InitInstance(const QStringList& files) {
         QDir::setCurrent(logoFolder);
         dialog.InitDialog();
         QDir::setCurrent(m_startFolder);
+        // The desktop's media controls and media keys reach the window over MPRIS; without a
+        // session bus the program simply goes without them.
+        PlayerMpris mediaControls(dialog);
+        MprisService mpris(mediaControls, QStringLiteral("tesaly-decoder"), QStringLiteral("io.github.tesaly.Decoder"));
+        mpris.Register();
         // The file from the command line comes once the modal run has started, like a drop.
         if (!files.isEmpty())
             QMetaObject::invokeMethod(

@@ -2,8 +2,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QVariantMap>
 
 #include <utility>
 
@@ -13,11 +15,9 @@ namespace {
 // Long enough for any live desktop, short enough that a wedged bus does not hold up the exit.
 constexpr int kCallTimeoutMs = 2000;
 
-QDBusMessage ScreenSaverCall(const char* method) {
-    return QDBusMessage::createMethodCall(QString::fromLatin1(ScreenSaverInhibitor::kService),
-                                          QString::fromLatin1(ScreenSaverInhibitor::kPath),
-                                          QString::fromLatin1(ScreenSaverInhibitor::kInterface),
-                                          QString::fromLatin1(method));
+QDBusMessage Call(const char* service, const char* path, const char* interface, const char* method) {
+    return QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
+                                          QString::fromLatin1(interface), QString::fromLatin1(method));
 }
 }  // namespace
 
@@ -27,15 +27,15 @@ ScreenSaverInhibitor::ScreenSaverInhibitor(QString applicationName, QString reas
 ScreenSaverInhibitor::~ScreenSaverInhibitor() {
     m_wanted = false;
     if (m_pending) {
-        // An Inhibit still on its way may yet be granted: wait for it, so its cookie can be
-        // handed back rather than leaving the screen on after the program has gone.
+        // An Inhibit still on its way may yet be granted: wait for it, so it can be handed back
+        // rather than leaving the screen on after the program has gone. A refused one needs no
+        // second try now that nothing is wanted.
         QDBusPendingCallWatcher* pending = std::exchange(m_pending, nullptr);
         pending->waitForFinished();
-        const QDBusPendingReply<uint32_t> reply = *pending;
-        if (!reply.isError()) m_cookie = reply.value();
+        m_held = TakeGrant(*pending);
         delete pending;
     }
-    if (m_cookie) SendUnInhibit(true);
+    if (m_held) GiveBack(true);
 }
 
 void ScreenSaverInhibitor::Inhibit() {
@@ -50,34 +50,65 @@ void ScreenSaverInhibitor::Release() {
 
 void ScreenSaverInhibitor::Reconcile() {
     if (m_pending) return;  // settled once the answer is in
-    if (m_wanted && !m_cookie) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) return;  // no session bus: nothing to ask
-        QDBusMessage call = ScreenSaverCall("Inhibit");
-        call << m_applicationName << m_reason;
-        m_pending = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), this);
-        connect(m_pending, &QDBusPendingCallWatcher::finished, this, &ScreenSaverInhibitor::InhibitAnswered);
-    } else if (!m_wanted && m_cookie) {
-        SendUnInhibit(false);
-    }
+    if (m_wanted && !m_held) Ask(Asked::ScreenSaver);
+    else if (!m_wanted && m_held) GiveBack(false);
 }
 
-void ScreenSaverInhibitor::InhibitAnswered(QDBusPendingCallWatcher* watcher) {
+void ScreenSaverInhibitor::Ask(Asked service) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;  // no session bus: nothing to ask
+    QDBusMessage call;
+    if (service == Asked::ScreenSaver) {
+        call = Call(kService, kPath, kInterface, "Inhibit");
+        call << m_applicationName << m_reason;
+    } else {
+        // No parent window identifier: the program does not export one, and the portal accepts
+        // an empty one.
+        call = Call(kPortalService, kPortalPath, kPortalInterface, "Inhibit");
+        call << QString() << kPortalIdleFlag << QVariantMap{{QStringLiteral("reason"), m_reason}};
+    }
+    m_asked = service;
+    m_pending = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), this);
+    connect(m_pending, &QDBusPendingCallWatcher::finished, this, &ScreenSaverInhibitor::Answered);
+}
+
+std::optional<ScreenSaverInhibitor::Held> ScreenSaverInhibitor::TakeGrant(QDBusPendingCallWatcher& watcher) const {
+    if (m_asked == Asked::ScreenSaver) {
+        const QDBusPendingReply<uint32_t> reply = watcher;
+        if (reply.isError()) return std::nullopt;
+        return Held{reply.value(), QString()};
+    }
+    const QDBusPendingReply<QDBusObjectPath> reply = watcher;
+    if (reply.isError() || reply.value().path().isEmpty()) return std::nullopt;
+    return Held{0, reply.value().path()};
+}
+
+void ScreenSaverInhibitor::Answered(QDBusPendingCallWatcher* watcher) {
     if (watcher != m_pending) return;
     m_pending = nullptr;
-    const QDBusPendingReply<uint32_t> reply = *watcher;
     watcher->deleteLater();
-    // No screen saver on the bus (or it refused): keep quiet, and try again on the next Play.
-    if (reply.isError()) return;
-    m_cookie = reply.value();
+    m_held = TakeGrant(*watcher);
+    if (!m_held) {
+        // No screen saver on the bus (or it refused): the portal is the other way, and only
+        // worth asking while the film still plays. With neither, keep quiet and try again on
+        // the next Play.
+        if (m_asked == Asked::ScreenSaver && m_wanted) Ask(Asked::Portal);
+        return;
+    }
     // Playback may have stopped while the answer was on its way.
     Reconcile();
 }
 
-void ScreenSaverInhibitor::SendUnInhibit(bool waitForAnswer) {
-    QDBusMessage call = ScreenSaverCall("UnInhibit");
-    call << *m_cookie;
-    m_cookie.reset();
+void ScreenSaverInhibitor::GiveBack(bool waitForAnswer) {
+    const Held held = *std::exchange(m_held, std::nullopt);
+    QDBusMessage call;
+    if (held.portalRequest.isEmpty()) {
+        call = Call(kService, kPath, kInterface, "UnInhibit");
+        call << held.cookie;
+    } else {
+        call = QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), held.portalRequest,
+                                              QString::fromLatin1(kPortalRequestInterface), QStringLiteral("Close"));
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     if (waitForAnswer) bus.call(call, QDBus::Block, kCallTimeoutMs);

@@ -2,10 +2,13 @@
 // Keeping the desktop from blanking the screen while a film plays.
 //
 // IScreenSaverInhibit is what the player window uses: Inhibit when playback starts, Release when
-// it pauses, stops, reaches the end or the program ends. ScreenSaverInhibitor is the real one:
-// it asks the desktop's screen saver over the session bus (the freedesktop interface
-// org.freedesktop.ScreenSaver, methods Inhibit and UnInhibit). Without a session bus, or without
-// a screen-saver service on it, both calls do nothing.
+// it pauses, stops, reaches the end or the program ends. ScreenSaverInhibitor is the real one,
+// over the session bus. It asks the desktop's screen saver first (the freedesktop interface
+// org.freedesktop.ScreenSaver, Inhibit and UnInhibit, found on GNOME and KDE); where that is
+// missing or refuses, as on wlroots compositors and in sandboxes, it asks the XDG desktop
+// portal (org.freedesktop.portal.Inhibit with the idle flag; the inhibition lasts until its
+// request object is closed). Without a session bus, or with neither service on it, both calls
+// do nothing.
 //
 // The bus calls are asynchronous, so a slow or missing service never stalls the window; calls
 // made while an answer is outstanding are reconciled when it arrives. GUI thread only.
@@ -36,6 +39,12 @@ public:
     static constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
     static constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
 
+    static constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
+    static constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+    static constexpr const char* kPortalInterface = "org.freedesktop.portal.Inhibit";
+    static constexpr const char* kPortalRequestInterface = "org.freedesktop.portal.Request";
+    static constexpr uint32_t kPortalIdleFlag = 8;
+
     // applicationName and reason are shown by desktops that list who keeps the screen on.
     explicit ScreenSaverInhibitor(QString applicationName, QString reason, QObject* parent = nullptr);
     // Gives back a held inhibition, waiting briefly for the bus so that it is not lost at exit.
@@ -44,19 +53,29 @@ public:
     void Inhibit() override;
     void Release() override;
 
-    // True while the screen saver has granted an inhibition and it has not been given back.
-    bool IsHeld() const { return m_cookie.has_value(); }
+    // True while a service has granted an inhibition and it has not been given back.
+    bool IsHeld() const { return m_held.has_value(); }
 
 private:
+    // Who granted the inhibition and the token to hand back to it.
+    struct Held {
+        uint32_t cookie = 0;      // the screen saver's
+        QString portalRequest;    // the portal's request object; empty when the screen saver's
+    };
+    enum class Asked { ScreenSaver, Portal };
+
     void Reconcile();
-    void InhibitAnswered(QDBusPendingCallWatcher* watcher);
-    void SendUnInhibit(bool waitForAnswer);
+    void Ask(Asked service);
+    void Answered(QDBusPendingCallWatcher* watcher);
+    std::optional<Held> TakeGrant(QDBusPendingCallWatcher& watcher) const;
+    void GiveBack(bool waitForAnswer);
 
     QString m_applicationName;
     QString m_reason;
     bool m_wanted = false;                   // what the player last asked for
-    std::optional<uint32_t> m_cookie;        // the screen saver's token for the held inhibition
+    std::optional<Held> m_held;              // the inhibition granted and not yet given back
     QDBusPendingCallWatcher* m_pending = nullptr;  // an Inhibit call awaiting its answer
+    Asked m_asked = Asked::ScreenSaver;      // whom m_pending asked
 };
 
 }  // namespace td

@@ -34,4 +34,8 @@ QRect AvailableScreenRect(const QWidget* window) {
     return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
 }
 
+bool CompositorOwnsWindowState() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 }  // namespace td

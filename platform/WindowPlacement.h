@@ -21,4 +21,10 @@ QRect ScreenRect(const QWidget* window);
 // The part of that screen a window may use (without the desktop's panels and docks).
 QRect AvailableScreenRect(const QWidget* window);
 
+// True where the compositor alone decides the window's state (Wayland): it ignores a requested
+// position, applies full screen and its end in its own time (the size the program sets before
+// the compositor's answer is not the one that stays), and never reports a window as minimised
+// nor as restored from it.
+bool CompositorOwnsWindowState();
+
 }  // namespace td

@@ -14,6 +14,7 @@
 #include "player/PlayerServices.h"
 #include "player/PlayerStates.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QRect>
 #include <QUrl>
@@ -97,6 +98,10 @@ public:
     void ApplyVideoSize();
     void UpdateThemeButtons(int theme);
     void SeekToSliderPos(int x);
+    // The slider's seek to a position in its own unit (frames or seconds, clamped to the length)
+    // rather than to a pixel, ended as a release of the slider ends it; for seeks from outside
+    // the window, such as the desktop's media controls.
+    void SeekToPosition(double position);
     void RefreshSliders();
     void RestoreFromMinimize();
     void ShowExtraControls(bool show);
@@ -204,6 +209,7 @@ private:
     void WidenCounterToFit();
     void ShowPosition(int position);
     void StepBy(StepKind kind);
+    void SeekTo(double position, bool released);
     void AnimateColourButtons();
     void MarqueeStep();
     // The open sequence of Open and Video CD: loads m_strFileName and shows it under pathName, or
@@ -215,10 +221,16 @@ private:
     void ClearLoadedFile();
     int VolumeLevel() const;
     void CoverScreen();
+    bool KeepSizeAfterCompositor();
     void PlaceFullScreenRow(int screenWidth, int screenHeight);
 
     PlayerServices m_services;
     bool m_bOwnResize = false;
+    // The size "x 1" or "x 2" gave the window as it left full screen, set again when the
+    // compositor's late answer has brought back the old size (see CompositorOwnsWindowState).
+    QSize m_sizeAfterCompositor;
+    QDeadlineTimer m_sizeAfterCompositorUntil;
+    static constexpr int kCompositorAnswerMs = 2000;
     int m_nWheelAngle = 0;  // wheel turn over the picture not yet spent on a volume step
 };
 

@@ -6,6 +6,7 @@
 #include "controls/ButtonPictures.h"
 #include "controls/TrackSlider.h"
 #include "layout/PlayerLayout.h"
+#include "player/AccessibleNames.h"
 #include "media/MediaPlayer.h"
 #include "res/ControlIds.h"
 #include "res/Templates.h"
@@ -147,6 +148,7 @@ int CPlayerDlg::VolumeLevel() const {
 bool CPlayerDlg::OnInitDialog() {
     CLayoutDlg::OnInitDialog();
     BindControls();
+    ApplyAccessibleNames(*this);
     InstallDesktopInput();
     setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Tesaly Decoder"));

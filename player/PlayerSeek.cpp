@@ -72,15 +72,25 @@ void CPlayerDlg::SeekToSliderPos(int x) {
     if (x < 0) x = 0;
     else if (x > width) x = width;
     else m_sliderPosition->setValue(x);
-    m_dPosition = (m_dDuration / width) * x;
     m_sliderPosition->setRange(0, static_cast<int>(m_dDuration));
+    SeekTo((m_dDuration / width) * x, m_sliderPosition->m_bReleased);
+}
 
+void CPlayerDlg::SeekToPosition(double position) {
+    if (!m_bOpened) return;
+    if (!(position > 0.0)) position = 0.0;
+    if (position > m_dDuration) position = m_dDuration;
+    SeekTo(position, true);
+}
+
+void CPlayerDlg::SeekTo(double position, bool released) {
+    m_dPosition = position;
     if (m_nPlayState == PlayState::kPlaying) {
         m_player->Pause();
         UpdateTransportButtons(TransportCode::kPause);
         m_player->SetCurrentPosition(m_dPosition);
         ShowPosition(static_cast<int>(m_dPosition));
-        if (m_sliderPosition->m_bReleased && m_nPlayState == PlayState::kPlaying) {
+        if (released && m_nPlayState == PlayState::kPlaying) {
             m_player->Pause();
             m_nPlayState = PlayState::kPaused;
             OnPlay();

@@ -8,6 +8,8 @@
 #include "player/VideoSize.h"
 #include "res/ControlIds.h"
 
+#include <utility>
+
 namespace td {
 
 namespace {
@@ -32,13 +34,41 @@ void CPlayerDlg::ApplyVideoSize() {
     const QRect outer = FitWindowToArea(QRect(window.topLeft(), wanted), AvailableScreenRect(this));
     // Sizes 1 and 2 are ordinary windows: hand the window manager's full-screen state back first,
     // or it would keep the window stretched over the screen.
-    if (windowState() & Qt::WindowFullScreen) setWindowState(windowState() & ~Qt::WindowFullScreen);
+    const bool leavingFullScreen = windowState() & Qt::WindowFullScreen;
+    if (leavingFullScreen) setWindowState(windowState() & ~Qt::WindowFullScreen);
+    // Where the compositor ends full screen in its own time, its answer brings back the size the
+    // window had before full screen, after the resize below: the size is set again when it comes.
+    m_sizeAfterCompositor = leavingFullScreen && CompositorOwnsWindowState() ? outer.size() : QSize();
+    m_sizeAfterCompositorUntil.setRemainingTime(kCompositorAnswerMs);
     m_nAppliedSizeMode = mode;
     SendSizeMessage(SIZE_RESTORED);
     // This resize is the program's own: it must not look like the user's to the size buttons.
     m_bOwnResize = true;
     SetWindowRect(outer);
     m_bOwnResize = false;
+}
+
+bool CPlayerDlg::KeepSizeAfterCompositor() {
+    if (!m_sizeAfterCompositor.isValid()) return false;
+    if (m_sizeAfterCompositorUntil.hasExpired() || m_nSizeMode == SizeMode::kFullScreen) {
+        m_sizeAfterCompositor = QSize();
+        return false;
+    }
+    if (GetWindowRect().size() != m_sizeAfterCompositor) {
+        // Set again once the compositor's own resize has been handled, not from inside it, and
+        // only once: a later change of size is the user's.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QSize size = std::exchange(m_sizeAfterCompositor, QSize());
+                if (!size.isValid() || m_nSizeMode == SizeMode::kFullScreen) return;
+                m_bOwnResize = true;
+                SetWindowRect(QRect(GetWindowRect().topLeft(), size));
+                m_bOwnResize = false;
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
 }
 
 void CPlayerDlg::OnNormalSize() {
@@ -75,7 +105,10 @@ void CPlayerDlg::CoverScreen() {
     // geometry is set as well so that the window has the screen's size at once, not only when the
     // window manager has answered.
     // Qt forgets the full-screen state when a window is resized, so the state comes second.
-    SetWindowRect(ScreenRect(this));
+    // Where the compositor decides, asking is all: it gives the window the screen's size itself,
+    // and a size set first would be taken for the window's normal size and come back after full
+    // screen.
+    if (!CompositorOwnsWindowState()) SetWindowRect(ScreenRect(this));
     if (!(windowState() & Qt::WindowFullScreen)) setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
@@ -162,13 +195,15 @@ void CPlayerDlg::OnSize(int type, int cx, int cy) {
         ++m_nFullSizeEvents;
         return;
     }
+    // The compositor's answer to leaving full screen is no resize of the user's.
+    const bool compositorResize = KeepSizeAfterCompositor() && !m_bOwnResize;
     if (NcngSizeState) NcngSizeState = false;
-    else if (!m_bOwnResize) {
+    else if (!m_bOwnResize && !compositorResize) {
         EnableDlgItem(IDC_SIZE1, true);
         EnableDlgItem(IDC_SIZE2, true);
     }
     CLayoutDlg::OnSize(type, cx, cy);
-    if (!m_bMinimized) MouseSize = true;
+    if (!m_bMinimized && !compositorResize) MouseSize = true;
 }
 
 void CPlayerDlg::ShowExtraControls(bool show) {

@@ -4,6 +4,7 @@
 #include "player/PlayerDlg.h"
 
 #include "media/MediaPlayer.h"
+#include "platform/WindowPlacement.h"
 #include "res/ControlIds.h"
 #include "res/Templates.h"
 
@@ -35,11 +36,17 @@ void CPlayerDlg::OnRestoredFromMinimized() {
 }
 
 void CPlayerDlg::RestoreFromMinimize() {
+    // Where the compositor decides, nothing says when the window comes back, so this runs right
+    // after the minimise, and the compositor keeps the window's size and full screen meanwhile:
+    // putting the window back here would only bring it back at once (or re-enter full screen).
+    const bool putBack = !CompositorOwnsWindowState();
     if (m_nSizeMode == SizeMode::kFullScreen) {
-        OnFullSize();
+        if (putBack) OnFullSize();
     } else {
-        SetWindowRect(m_rcRestore);
-        raise();
+        if (putBack) {
+            SetWindowRect(m_rcRestore);
+            raise();
+        }
         // The size buttons as they were before the minimise.
         if (MouseSize) {
             EnableDlgItem(IDC_SIZE1, true);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-wayland
   libmpv-dev libavformat-dev mpv ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   libcdio-dev libiso9660-dev libvcdinfo-dev vcdimager
@@ -13,7 +13,8 @@ PACKAGES=(
   xvfb xauth openbox x11-utils imagemagick xdotool
   fonts-dejavu-core
   python3
-  desktop-file-utils appstream dbus-daemon
+  desktop-file-utils appstream dbus-daemon playerctl
+  weston
   clang-14 libclang-rt-14-dev
 )
 

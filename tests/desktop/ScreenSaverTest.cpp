@@ -1,6 +1,7 @@
 // The real screen-saver inhibitor over D-Bus. With a session bus (the test runs under
 // dbus-run-session) a fake org.freedesktop.ScreenSaver, served from its own thread so that the
-// inhibitor's waiting calls get their answers, records every call. Without a bus nothing fails.
+// inhibitor's waiting calls get their answers, and a fake XDG desktop portal record every call.
+// Without a bus nothing fails.
 
 #include "platform/ScreenSaverInhibitor.h"
 
@@ -9,6 +10,10 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutex>
@@ -17,6 +22,11 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace td {
 
@@ -48,6 +58,44 @@ private:
     uint m_lastCookie = 40;
 };
 
+// The desktop portal's Inhibit: each call gets a request object under the portal's path, and the
+// inhibition ends when that object's Close is called. Answers from the bus's own thread.
+class FakePortal : public QDBusVirtualObject {
+public:
+    QStringList Calls() const {
+        QMutexLocker lock(&m_mutex);
+        return m_calls;
+    }
+    QString introspect(const QString&) const override { return QString(); }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        QMutexLocker lock(&m_mutex);
+        if (message.interface() == QLatin1String(ScreenSaverInhibitor::kPortalInterface) &&
+            message.member() == QLatin1String("Inhibit") && message.signature() == QLatin1String("sua{sv}")) {
+            const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments()[2]);
+            m_calls << QStringLiteral("Inhibit '%1' flags %2 reason %3")
+                           .arg(message.arguments()[0].toString())
+                           .arg(message.arguments()[1].toUInt())
+                           .arg(options.value(QStringLiteral("reason")).toString());
+            const QString request = QStringLiteral("%1/request/fake/t%2")
+                                        .arg(QLatin1String(ScreenSaverInhibitor::kPortalPath))
+                                        .arg(++m_requests);
+            return connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        }
+        if (message.interface() == QLatin1String(ScreenSaverInhibitor::kPortalRequestInterface) &&
+            message.member() == QLatin1String("Close")) {
+            m_calls << QStringLiteral("Close %1").arg(message.path());
+            return connection.send(message.createReply());
+        }
+        m_calls << QStringLiteral("unexpected %1.%2").arg(message.interface(), message.member());
+        return connection.send(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_calls;
+    int m_requests = 0;
+};
+
 // Runs the event loop until the condition holds or two seconds have passed.
 bool WaitFor(const std::function<bool()>& condition) {
     QDeadlineTimer deadline(2000);
@@ -66,6 +114,9 @@ void Drain() {
 }
 
 const QString kInhibit = QStringLiteral("Inhibit tesaly-decoder / Playing a film");
+// The portal is asked with no parent window and the idle flag (8).
+const QString kPortalInhibit = QStringLiteral("Inhibit '' flags 8 reason Playing a film");
+const QString kRequest = QStringLiteral("/org/freedesktop/portal/desktop/request/fake/t");
 
 }  // namespace
 
@@ -73,14 +124,35 @@ class SessionBus : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session"; }
     void TearDown() override {
-        if (!m_fake) return;
-        QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_name);
-        service.unregisterService(QString::fromLatin1(ScreenSaverInhibitor::kService));
-        service.unregisterObject(QString::fromLatin1(ScreenSaverInhibitor::kPath));
-        QDBusConnection::disconnectFromBus(m_name);
+        if (m_portal) {
+            QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_portalName);
+            service.unregisterService(QString::fromLatin1(ScreenSaverInhibitor::kPortalService));
+            service.unregisterObject(QString::fromLatin1(ScreenSaverInhibitor::kPortalPath), QDBusConnection::UnregisterTree);
+            QDBusConnection::disconnectFromBus(m_portalName);
+        }
+        if (m_fake) {
+            QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_name);
+            service.unregisterService(QString::fromLatin1(ScreenSaverInhibitor::kService));
+            service.unregisterObject(QString::fromLatin1(ScreenSaverInhibitor::kPath));
+            QDBusConnection::disconnectFromBus(m_name);
+        }
         m_thread.quit();
         m_thread.wait();
+        m_portal.reset();
         m_fake.reset();
+    }
+    // Puts the fake desktop portal on the bus.
+    FakePortal& ServePortal() {
+        static int serial = 0;
+        m_portalName = QStringLiteral("fake-portal-%1").arg(++serial);
+        m_portal = std::make_unique<FakePortal>();
+        m_portal->moveToThread(&m_thread);
+        m_thread.start();
+        QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_portalName);
+        EXPECT_TRUE(service.registerVirtualObject(QString::fromLatin1(ScreenSaverInhibitor::kPortalPath), m_portal.get(),
+                                                  QDBusConnection::SubPath));
+        EXPECT_TRUE(service.registerService(QString::fromLatin1(ScreenSaverInhibitor::kPortalService)));
+        return *m_portal;
     }
     // Puts the fake screen saver on the bus, answering from its own thread.
     FakeScreenSaver& Serve() {
@@ -102,6 +174,8 @@ protected:
     QString m_name;
     QThread m_thread;
     std::unique_ptr<FakeScreenSaver> m_fake;
+    QString m_portalName;
+    std::unique_ptr<FakePortal> m_portal;
 };
 
 TEST_F(SessionBus, InhibitOnceAndGiveTheCookieBackOnRelease) {
@@ -170,6 +244,51 @@ TEST_F(SessionBus, NoScreenSaverOnTheBusIsNoFailure) {
     inhibitor->Inhibit();
     ASSERT_TRUE(WaitFor([&] { return inhibitor->IsHeld(); }));
     EXPECT_EQ(fake.Calls(), QStringList{kInhibit});
+}
+
+TEST_F(SessionBus, WithoutAScreenSaverThePortalInhibitsIdleUntilTheRequestIsClosed) {
+    FakePortal& portal = ServePortal();
+    std::unique_ptr<ScreenSaverInhibitor> inhibitor(Make());
+    inhibitor->Inhibit();
+    ASSERT_TRUE(WaitFor([&] { return inhibitor->IsHeld(); }));
+    inhibitor->Inhibit();  // held already: no second call
+    inhibitor->Release();
+    EXPECT_FALSE(inhibitor->IsHeld());
+    ASSERT_TRUE(WaitFor([&] { return portal.Calls().size() == 2; }));
+    // Playing again takes a new request, and the end of the program closes it.
+    inhibitor->Inhibit();
+    ASSERT_TRUE(WaitFor([&] { return inhibitor->IsHeld(); }));
+    inhibitor.reset();
+    EXPECT_EQ(portal.Calls(), (QStringList{kPortalInhibit, "Close " + kRequest + "1", kPortalInhibit,
+                                           "Close " + kRequest + "2"}));
+}
+
+TEST_F(SessionBus, TheScreenSaverIsPreferredWhereBothExist) {
+    FakeScreenSaver& fake = Serve();
+    FakePortal& portal = ServePortal();
+    std::unique_ptr<ScreenSaverInhibitor> inhibitor(Make());
+    inhibitor->Inhibit();
+    ASSERT_TRUE(WaitFor([&] { return inhibitor->IsHeld(); }));
+    inhibitor->Release();
+    ASSERT_TRUE(WaitFor([&] { return fake.Calls().size() == 2; }));
+    Drain();
+    EXPECT_EQ(fake.Calls(), (QStringList{kInhibit, "UnInhibit 41"}));
+    EXPECT_TRUE(portal.Calls().isEmpty());
+}
+
+TEST_F(SessionBus, APauseBeforeTheScreenSaverIsFoundMissingAsksThePortalNothing) {
+    FakePortal& portal = ServePortal();
+    std::unique_ptr<ScreenSaverInhibitor> inhibitor(Make());
+    inhibitor->Inhibit();
+    inhibitor->Release();
+    Drain();
+    EXPECT_TRUE(portal.Calls().isEmpty());
+    EXPECT_FALSE(inhibitor->IsHeld());
+    // Ended while the portal's answer is still on its way: the request it grants is closed.
+    inhibitor->Inhibit();
+    ASSERT_TRUE(WaitFor([&] { return !portal.Calls().isEmpty(); }));
+    inhibitor.reset();
+    EXPECT_EQ(portal.Calls(), (QStringList{kPortalInhibit, "Close " + kRequest + "1"}));
 }
 
 TEST(NoBus, InhibitAndReleaseDoNothingWithoutASessionBus) {

@@ -14,7 +14,7 @@ id=io.github.tesaly.Decoder
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 program=$prefix/bin/tesaly-decoder
 for file in bin/tesaly-decoder share/tesaly-decoder/example/Logo256.avi share/tesaly-decoder/decoder.chm \
-            share/applications/$id.desktop share/metainfo/$id.metainfo.xml; do
+            share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/doc/tesaly-decoder/LICENSE; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 for size in 16 24 32 48 64 128 256; do

@@ -1,0 +1,286 @@
+#include "platform/MprisService.h"
+
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace td {
+
+namespace {
+
+// How often the player is compared with what was last announced: often enough that a desktop's
+// media applet follows a click on the window's own buttons without a visible lag.
+constexpr int kPollMs = 250;
+// Drift of the position while playing that still counts as playing on, not as a jump.
+constexpr qint64 kSeekToleranceUs = 600000;
+
+const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+
+qint64 MonotonicMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+}  // namespace
+
+// org.mpris.MediaPlayer2: who the player is, Raise and Quit.
+class MprisRootAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(bool CanQuit READ CanQuit)
+    Q_PROPERTY(bool CanRaise READ CanRaise)
+    Q_PROPERTY(bool HasTrackList READ HasTrackList)
+    Q_PROPERTY(QString Identity READ Identity)
+    Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
+public:
+    explicit MprisRootAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), m_service(service) {}
+    bool CanQuit() const { return true; }
+    bool CanRaise() const { return true; }
+    bool HasTrackList() const { return false; }
+    QString Identity() const { return QStringLiteral("Tesaly Decoder"); }
+    QString DesktopEntry() const { return m_service->DesktopEntry(); }
+    QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
+    QStringList SupportedMimeTypes() const {
+        return {QStringLiteral("video/mpeg"), QStringLiteral("video/x-mpeg"), QStringLiteral("video/x-msvideo"),
+                QStringLiteral("video/avi"), QStringLiteral("video/msvideo")};
+    }
+
+public slots:
+    void Raise() { m_service->Command(&IMprisPlayer::Raise); }
+    void Quit() { m_service->Command(&IMprisPlayer::Quit); }
+
+private:
+    MprisService* m_service;
+};
+
+// org.mpris.MediaPlayer2.Player: the transport, position, rate, volume and the loaded file.
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
+    Q_PROPERTY(double Rate READ Rate WRITE SetRate)
+    Q_PROPERTY(QVariantMap Metadata READ Metadata)
+    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
+    Q_PROPERTY(qlonglong Position READ Position)
+    Q_PROPERTY(double MinimumRate READ MinimumRate)
+    Q_PROPERTY(double MaximumRate READ MaximumRate)
+    Q_PROPERTY(bool CanGoNext READ CanGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ CanGoPrevious)
+    Q_PROPERTY(bool CanPlay READ HasFile)
+    Q_PROPERTY(bool CanPause READ HasFile)
+    Q_PROPERTY(bool CanSeek READ HasFile)
+    Q_PROPERTY(bool CanControl READ CanControl)
+public:
+    explicit MprisPlayerAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), m_service(service) {
+        connect(service, &MprisService::Seeked, this, &MprisPlayerAdaptor::Seeked);
+    }
+    QString PlaybackStatus() const { return m_service->Current().status; }
+    double Rate() const { return m_service->Current().rate; }
+    void SetRate(double rate) { m_service->WriteRate(rate); }
+    QVariantMap Metadata() const { return m_service->Metadata(); }
+    double Volume() const { return m_service->Current().volume; }
+    void SetVolume(double volume) { m_service->WriteVolume(volume); }
+    // Read live: the position is never announced, clients ask for it.
+    qlonglong Position() const { return m_service->LivePositionUs(); }
+    double MinimumRate() const { return 0.5; }
+    double MaximumRate() const { return 2.0; }
+    bool CanGoNext() const { return false; }
+    bool CanGoPrevious() const { return false; }
+    bool HasFile() const { return m_service->Current().loaded; }
+    // Always true: MPRIS takes a false CanControl to mean that no method works at all, which
+    // would keep clients from OpenUri before the first file, and expects it never to change.
+    bool CanControl() const { return true; }
+
+public slots:
+    void Next() {}
+    void Previous() {}
+    void Play() { m_service->Command(&IMprisPlayer::Play); }
+    void Pause() { m_service->Command(&IMprisPlayer::Pause); }
+    void PlayPause() { m_service->CommandPlayPause(); }
+    void Stop() { m_service->Command(&IMprisPlayer::Stop); }
+    void Seek(qlonglong offset) { m_service->CommandSeek(offset); }
+    void SetPosition(const QDBusObjectPath& track, qlonglong position) { m_service->CommandSetPosition(track, position); }
+    // The call itself comes last so that a refusal can be answered with an error.
+    void OpenUri(const QString& uri, const QDBusMessage& call) {
+        if (m_service->CommandOpenUri(uri)) return;
+        call.setDelayedReply(true);
+        QDBusConnection::sessionBus().send(
+            call.createErrorReply(QDBusError::NotSupported, QStringLiteral("Only local files (file://) can be opened")));
+    }
+
+signals:
+    void Seeked(qlonglong Position);
+
+private:
+    MprisService* m_service;
+};
+
+MprisService::MprisService(IMprisPlayer& player, QString playerName, QString desktopEntry, QObject* parent)
+    : QObject(parent), m_player(player), m_playerName(std::move(playerName)), m_desktopEntry(std::move(desktopEntry)) {
+    new MprisRootAdaptor(this);
+    new MprisPlayerAdaptor(this);
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &MprisService::Refresh);
+}
+
+MprisService::~MprisService() {
+    if (m_serviceName.isEmpty()) return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterObject(QString::fromLatin1(kObjectPath));
+    bus.unregisterService(m_serviceName);
+}
+
+std::optional<QString> MprisService::Register() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return std::nullopt;
+    m_last = m_player.Snapshot();
+    m_lastSampleMs = MonotonicMs();
+    if (!bus.registerObject(QString::fromLatin1(kObjectPath), this, QDBusConnection::ExportAdaptors))
+        return std::nullopt;
+    const QString name = QString::fromLatin1(kServicePrefix) + m_playerName;
+    // A second copy of the program takes a name of its own, as MPRIS asks.
+    for (const QString& candidate : {name, name + QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid())}) {
+        if (bus.registerService(candidate)) {
+            m_serviceName = candidate;
+            m_poll.start();
+            return candidate;
+        }
+    }
+    bus.unregisterObject(QString::fromLatin1(kObjectPath));
+    return std::nullopt;
+}
+
+QDBusObjectPath MprisService::TrackId() const {
+    if (!m_last.loaded) return QDBusObjectPath(kNoTrack);
+    return QDBusObjectPath(QStringLiteral("/io/github/tesaly/Decoder/track/%1").arg(m_last.track));
+}
+
+QVariantMap MprisService::Metadata() const {
+    QVariantMap metadata{{QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId())}};
+    if (!m_last.loaded) return metadata;
+    metadata.insert(QStringLiteral("xesam:title"), QFileInfo(m_last.path).fileName());
+    metadata.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(m_last.path).toString(QUrl::FullyEncoded));
+    if (m_last.lengthUs > 0) metadata.insert(QStringLiteral("mpris:length"), qlonglong(m_last.lengthUs));
+    return metadata;
+}
+
+qint64 MprisService::LivePositionUs() const {
+    const MprisSnapshot now = m_player.Snapshot();
+    return now.loaded ? now.positionUs : 0;
+}
+
+void MprisService::Queue(std::function<void()> action) {
+    QMetaObject::invokeMethod(
+        this,
+        [service = QPointer<MprisService>(this), action = std::move(action)] {
+            action();
+            if (service) service->Refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void MprisService::Command(void (IMprisPlayer::*command)()) {
+    Queue([this, command] { (m_player.*command)(); });
+}
+
+void MprisService::CommandPlayPause() {
+    Queue([this] {
+        if (m_player.Snapshot().status == QLatin1String("Playing")) m_player.Pause();
+        else m_player.Play();
+    });
+}
+
+void MprisService::CommandSeek(qint64 offsetUs) {
+    Queue([this, offsetUs] {
+        const MprisSnapshot now = m_player.Snapshot();
+        if (!now.loaded) return;
+        qint64 target = now.positionUs + offsetUs;
+        if (target < 0) target = 0;
+        if (now.lengthUs > 0 && target > now.lengthUs) target = now.lengthUs;
+        m_player.SetPosition(target);
+    });
+}
+
+void MprisService::CommandSetPosition(const QDBusObjectPath& track, qint64 positionUs) {
+    // A position for another track, or outside this one, is ignored, as MPRIS asks.
+    if (!m_last.loaded || track != TrackId() || positionUs < 0) return;
+    if (m_last.lengthUs > 0 && positionUs > m_last.lengthUs) return;
+    Queue([this, positionUs] { m_player.SetPosition(positionUs); });
+}
+
+bool MprisService::CommandOpenUri(const QString& uri) {
+    const QUrl url(uri);
+    if (!url.isLocalFile()) return false;
+    Queue([this, path = url.toLocalFile()] { m_player.Open(path); });
+    return true;
+}
+
+void MprisService::WriteRate(double rate) {
+    m_player.SetRate(rate);
+    Refresh();
+}
+
+void MprisService::WriteVolume(double volume) {
+    if (!std::isfinite(volume)) return;
+    m_player.SetVolume(std::clamp(volume, 0.0, 1.0));
+    Refresh();
+}
+
+void MprisService::Refresh() {
+    const MprisSnapshot now = m_player.Snapshot();
+    const qint64 nowMs = MonotonicMs();
+    const MprisSnapshot before = std::exchange(m_last, now);
+    const qint64 beforeMs = std::exchange(m_lastSampleMs, nowMs);
+
+    QVariantMap player;
+    if (now.status != before.status) player.insert(QStringLiteral("PlaybackStatus"), now.status);
+    if (now.rate != before.rate) player.insert(QStringLiteral("Rate"), now.rate);
+    if (now.volume != before.volume) player.insert(QStringLiteral("Volume"), now.volume);
+    if (now.loaded != before.loaded) {
+        for (const char* name : {"CanPlay", "CanPause", "CanSeek"})
+            player.insert(QString::fromLatin1(name), now.loaded);
+    }
+    if (now.loaded != before.loaded || now.track != before.track || now.path != before.path ||
+        now.lengthUs != before.lengthUs)
+        player.insert(QStringLiteral("Metadata"), Metadata());
+    if (!player.isEmpty()) SendPropertiesChanged(kPlayerInterface, player);
+
+    // A jump of the position is announced; playing on at the rate in force is not.
+    if (now.loaded && before.loaded && now.track == before.track) {
+        qint64 expected = before.positionUs;
+        if (before.status == QLatin1String("Playing") && now.status == QLatin1String("Playing"))
+            expected += static_cast<qint64>((nowMs - beforeMs) * 1000 * before.rate);
+        const qint64 tolerance = now.status == QLatin1String("Playing") ? kSeekToleranceUs : 0;
+        if (std::llabs(now.positionUs - expected) > tolerance) emit Seeked(now.positionUs);
+    }
+}
+
+void MprisService::SendPropertiesChanged(const char* interface, const QVariantMap& changed) {
+    if (m_serviceName.isEmpty()) return;
+    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kObjectPath),
+                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << QString::fromLatin1(interface) << changed << QStringList();
+    QDBusConnection::sessionBus().send(signal);
+}
+
+}  // namespace td
+
+#include "MprisService.moc"

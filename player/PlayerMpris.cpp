@@ -1,0 +1,96 @@
+#include "player/PlayerMpris.h"
+
+#include "controls/TrackSlider.h"
+#include "media/MediaPlayer.h"
+#include "player/PlayerDlg.h"
+#include "res/ControlIds.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cmath>
+
+namespace td {
+
+namespace {
+constexpr double kMicroseconds = 1e6;
+constexpr int kVolumeSteps = 16;  // the volume slider's range is 0..16
+}  // namespace
+
+MprisSnapshot PlayerMpris::Snapshot() const {
+    MprisSnapshot snapshot;
+    CMediaPlayer& control = m_window.Player();
+    snapshot.loaded = m_window.m_bOpened;
+    snapshot.status = m_window.m_nPlayState == PlayState::kPlaying  ? QStringLiteral("Playing")
+                      : m_window.m_nPlayState == PlayState::kPaused ? QStringLiteral("Paused")
+                                                                    : QStringLiteral("Stopped");
+    snapshot.rate = control.GetRate();
+    snapshot.volume = static_cast<double>(m_window.VolumeSlider().value()) / kVolumeSteps;
+    if (!snapshot.loaded) return snapshot;
+    if (control.GetFileName() != m_seenFile) {
+        // Resolved once, when first seen: the file name is relative to the folder the Open
+        // command made current, which a later Open may change.
+        m_seenFile = control.GetFileName();
+        m_seenPath = QFileInfo(m_seenFile).absoluteFilePath();
+        ++m_track;
+    }
+    snapshot.path = m_seenPath;
+    snapshot.track = m_track;
+    if (const IMediaEngine* engine = control.Engine()) {
+        snapshot.lengthUs = static_cast<qint64>(std::llround(engine->DurationSeconds() * kMicroseconds));
+        snapshot.positionUs = static_cast<qint64>(std::llround(engine->PositionSeconds() * kMicroseconds));
+    }
+    return snapshot;
+}
+
+void PlayerMpris::Play() {
+    if (m_window.m_bOpened && m_window.m_nPlayState != PlayState::kPlaying) m_window.OnPlay();
+}
+
+void PlayerMpris::Pause() {
+    if (m_window.m_bOpened && m_window.m_nPlayState == PlayState::kPlaying) m_window.OnPause();
+}
+
+void PlayerMpris::Stop() {
+    if (m_window.m_bOpened) m_window.OnStop();
+}
+
+void PlayerMpris::SetPosition(qint64 positionUs) {
+    if (!m_window.m_bOpened) return;
+    const IMediaEngine* engine = m_window.Player().Engine();
+    if (!engine) return;
+    // The slider counts in the counter's unit: frames or seconds.
+    const double seconds = static_cast<double>(positionUs) / kMicroseconds;
+    const bool frames = m_window.Player().GetDisplayMode() != 0;
+    // The nearest picture, so that a position read back and written again lands on the same one.
+    m_window.SeekToPosition(frames ? std::round(seconds * engine->FrameRate()) : seconds);
+}
+
+bool PlayerMpris::SetRate(double rate) {
+    if (rate == 0.5) m_window.OnSlowSpeed();
+    else if (rate == 1.0) m_window.OnNormalSpeed();
+    else if (rate == 2.0) m_window.OnFastSpeed();
+    else return false;
+    return true;
+}
+
+void PlayerMpris::SetVolume(double volume) {
+    m_window.VolumeSlider().setValue(static_cast<int>(std::lround(volume * kVolumeSteps)));
+    m_window.OnSld(IDC_VOLUME_SLIDER, 0);
+}
+
+void PlayerMpris::Open(const QString& localPath) {
+    m_window.OnDropFiles({QUrl::fromLocalFile(localPath)});
+}
+
+void PlayerMpris::Raise() {
+    if (m_window.isMinimized()) m_window.showNormal();
+    m_window.raise();
+    m_window.activateWindow();
+}
+
+void PlayerMpris::Quit() {
+    m_window.OnExit();
+}
+
+}  // namespace td
