@@ -6,18 +6,34 @@
 #include <QPainter>
 #include <QWidget>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace td {
 
 namespace {
 
-// Sets the alpha byte of every pixel of a Format_RGB32 picture to 255.
+constexpr quint32 kOpaque = 0xff000000u;
+
+// Sets the alpha byte of every pixel of a Format_RGB32 picture to 255: four pixels a step where
+// the processor has SSE2 (every x86-64 does). Pixel by pixel this was, measured, a quarter of the
+// GUI thread's time at 1280 x 960.
 void MakeOpaque(QImage& picture)
 {
     const int width = picture.width();
     for (int y = 0; y < picture.height(); ++y) {
         auto* pixel = reinterpret_cast<quint32*>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            pixel[x] |= 0xff000000u;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaque));
+        for (; x + 4 <= width; x += 4) {
+            auto* four = reinterpret_cast<__m128i*>(pixel + x);
+            _mm_storeu_si128(four, _mm_or_si128(_mm_loadu_si128(four), alpha));
+        }
+#endif
+        for (; x < width; ++x)
+            pixel[x] |= kOpaque;
     }
 }
 
