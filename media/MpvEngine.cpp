@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cmath>
 #include <optional>
 
@@ -151,6 +152,9 @@ MpvEngine::MpvEngine(QObject* parent)
       m_drives(m_ownDrives.get()),
       m_seekClock(std::make_unique<QElapsedTimer>())
 {
+    // libmpv's audio outputs write into pipes and sockets (a sound server, an ALSA plugin); one
+    // whose reader goes away must fail that write, not end the program with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     CreateMpv();
 }
 
@@ -437,17 +441,29 @@ LoadResult MpvEngine::Load(const QString& path)
     if (!m_mpv)
         return {false, m_startError};
 
+    // A file refused before it reaches libmpv still closes the one before it, as every other
+    // load does: libmpv would otherwise go on playing it (and holding it open) unseen.
+    const auto refuse = [this](const QString& reason) {
+        const char* stop[] = {n::kStop, nullptr};
+        mpv_command(m_mpv, stop);
+        return LoadResult{false, reason};
+    };
     const QFileInfo info(path);
-    if (!info.exists())
-        return {false, QStringLiteral("file not found")};
+    if (!info.exists()) {
+        // A folder that may not be searched hides the file: say so rather than "not found".
+        const QFileInfo folder(info.absolutePath());
+        if (folder.isDir() && !folder.isExecutable())
+            return refuse(QStringLiteral("no permission to open the file's folder"));
+        return refuse(QStringLiteral("file not found"));
+    }
     // Only regular files go to libmpv: a folder cannot play, and a pipe or a device (a link to
     // /dev/zero, a FIFO) would block or never end while Load waits on the GUI thread.
     if (info.isDir())
-        return {false, QStringLiteral("this is a folder, not a file")};
+        return refuse(QStringLiteral("this is a folder, not a file"));
     if (!info.isFile())
-        return {false, QStringLiteral("not a regular file (a pipe, socket or device)")};
+        return refuse(QStringLiteral("not a regular file (a pipe, socket or device)"));
     if (!info.isReadable())
-        return {false, QStringLiteral("no permission to read the file")};
+        return refuse(QStringLiteral("no permission to read the file"));
     const QString absolute = info.absoluteFilePath();
 
     FileFacts facts;
