@@ -1,26 +1,25 @@
 #include "media/MediaPlayer.h"
 
+#include "media/SoftwareVideoSurface.h"
+
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
 
 #include <cmath>
 
 namespace td {
 
-CMediaPlayer::CMediaPlayer(QWidget* parent) : QWidget(parent) {
+CMediaPlayer::CMediaPlayer(QWidget* parent)
+    : QWidget(parent), m_surface(std::make_unique<SoftwareVideoSurface>(*this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-CMediaPlayer::~CMediaPlayer() {
-    if (m_engine) m_engine->SetFrameReadyCallback({});
-}
+CMediaPlayer::~CMediaPlayer() = default;
 
 void CMediaPlayer::SetEngine(IMediaEngine* engine) {
-    if (m_engine) m_engine->SetFrameReadyCallback({});
     m_engine = engine;
-    if (m_engine) m_engine->SetFrameReadyCallback([this] { update(); });
+    m_surface->SetEngine(engine);
     update();
 }
 
@@ -94,47 +93,9 @@ void CMediaPlayer::SetVolume(double percent) {
     if (m_engine) m_engine->SetVolume(percent);
 }
 
-bool CMediaPlayer::PaintInPlace(QPainter& painter) {
-    // The picture goes straight into the window's own buffer when that is a plain 32-bit image
-    // and the whole control is to be painted, sparing a copy of every picture (5 MB a picture at
-    // 1280 x 960). Anything else (a grab into a pixmap, a partial or covered repaint, scaling)
-    // takes the ordinary way through a picture of the control's own.
-    QPaintEngine* engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster) return false;
-    QPaintDevice* device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image) return false;
-    const auto* buffer = static_cast<const QImage*>(device);
-    // An opaque window's buffer on X11 is 32-bit with an alpha byte nobody shows; the picture's
-    // fourth byte lands there. A translucent window would show it, so it takes the other way.
-    const bool opaque = buffer->format() == QImage::Format_RGB32 ||
-                        (buffer->format() == QImage::Format_ARGB32_Premultiplied &&
-                         !window()->testAttribute(Qt::WA_TranslucentBackground));
-    if (!opaque || buffer->devicePixelRatio() != 1.0) return false;
-    const QTransform toDevice = painter.deviceTransform();
-    if (toDevice.type() > QTransform::TxTranslate) return false;
-    const QRect area(toDevice.map(QPoint(0, 0)), size());
-    const QRegion allowed = engine->systemClip();
-    if (!buffer->rect().contains(area) || (!allowed.isEmpty() && allowed != QRegion(area))) return false;
-    // The painter draws into this memory itself; writing to it here is what its own drawing does.
-    uchar* first = const_cast<uchar*>(buffer->constBits()) + area.y() * buffer->bytesPerLine() + area.x() * 4;
-    QImage view(first, area.width(), area.height(), buffer->bytesPerLine(), QImage::Format_RGB32);
-    return m_engine->RenderFrame(view);
-}
-
 void CMediaPlayer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (m_engine && !size().isEmpty() && PaintInPlace(painter)) return;
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (m_engine && !pixels.isEmpty()) {
-        if (m_frame.size() != pixels) m_frame = QImage(pixels, QImage::Format_RGB32);
-        if (m_engine->RenderFrame(m_frame)) {
-            m_frame.setDevicePixelRatio(ratio);
-            painter.drawImage(QPoint(0, 0), m_frame);
-            return;
-        }
-    }
-    painter.fillRect(rect(), Qt::black);
+    m_surface->Paint(painter);
 }
 
 void CMediaPlayer::mousePressEvent(QMouseEvent* event) {

@@ -2,8 +2,9 @@
 // CMediaPlayer: the media control of the player window (control 1019).
 //
 // It offers exactly the properties and methods the player window uses and turns them into calls
-// on a playback engine (IMediaEngine, not owned, which must outlive the control). It is also the
-// video surface: it paints the engine's current picture at its own size, aspect kept.
+// on a playback engine (IMediaEngine, not owned, which must outlive the control). Its pictures are
+// drawn by its video surface (IVideoSurface; today the software one), which it only hands the
+// engine and its paint events.
 //
 // Units: DisplayMode 1 counts in frames, 0 in seconds; Duration and CurrentPosition use the unit
 // in force. Writing CurrentPosition is an exact seek, clamped to 0..length.
@@ -12,12 +13,13 @@
 
 #include "media/MediaEngine.h"
 
-#include <QImage>
 #include <QWidget>
 
-class QPainter;
+#include <memory>
 
 namespace td {
+
+class IVideoSurface;
 
 class CMediaPlayer : public QWidget {
     Q_OBJECT
@@ -60,7 +62,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool PaintInPlace(QPainter& painter);
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -71,7 +72,7 @@ private:
     long m_displayMode = 1;
     long m_playCount = 1;
     double m_rate = 1.0;
-    QImage m_frame;
+    std::unique_ptr<IVideoSurface> m_surface;
 };
 
 }  // namespace td

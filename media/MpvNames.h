@@ -53,6 +53,10 @@ inline constexpr const char* kYes = "yes";
 inline constexpr const char* kNo = "no";
 inline constexpr const char* kInf = "inf";
 inline constexpr const char* kVoLibmpv = "libmpv";
+inline constexpr const char* kOsdLevelNone = "0";
+
+// The property tree under which every option's value can be read.
+inline constexpr const char* kOptionsPrefix = "options/";
 
 // Commands and their arguments.
 inline constexpr const char* kLoadfile = "loadfile";

@@ -1,8 +1,10 @@
-// The readers the engine puts in front of libmpv: Video CD sector files and the picture index of
-// elementary MPEG video. Built from bytes made here, including files that lie about themselves.
+// The readers the engine puts in front of libmpv (Video CD sector files, the picture index of
+// elementary MPEG video) and the file classifier that chooses between them. Built from bytes made
+// here, including files that lie about themselves.
 
 #include "media/CdxaStream.h"
 #include "media/ElementaryStreamIndex.h"
+#include "media/FileClassifier.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -224,3 +226,51 @@ TEST_F(ReaderTest, IndexSeesStartCodesSplitAcrossItsReads)
 }
 
 }  // namespace
+
+// The engine opens each kind of file its own way; the kind comes from the first bytes, never from
+// the name, and what cannot be played at all is refused with a reason before libmpv sees it.
+TEST_F(ReaderTest, ClassifierTellsKindsByTheirFirstBytes)
+{
+    using td::FileKind;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        FileKind kind;
+    } cases[] = {
+        {"pack.dat", QByteArray("\x00\x00\x01\xba\x44", 5), FileKind::MpegProgram},
+        {"track.mpg", CdxaFile(Sector('\x11'), 4 + 24 + 8 + 2352, 2352), FileKind::CdxaTrack},
+        {"video.avi", QByteArray("\x00\x00\x01\xb3\x16\x00\xf0\x15", 8), FileKind::ElementaryVideo},
+        {"film.mpg", QByteArray("RIFF\x10\x00\x00\x00" "AVI LIST", 16), FileKind::Other},
+        {"short.mpg", QByteArray("\x00\x00\x01", 3), FileKind::Other},
+        {"empty.mpg", QByteArray(), FileKind::Other},
+    };
+    for (const auto& c : cases) {
+        const QString path = Write(c.name, c.bytes);
+        EXPECT_EQ(td::ClassifyFile(path), c.kind) << c.name;
+        EXPECT_EQ(td::NeedsDemuxerOffset(c.kind), c.kind != FileKind::Other) << c.name;
+        EXPECT_FALSE(td::UnplayableReason(path)) << c.name;
+    }
+}
+
+TEST_F(ReaderTest, ClassifierRefusesWhatIsNotAReadableFile)
+{
+    const QString file = Write("locked.mpg", QByteArray("\x00\x00\x01\xba", 4));
+    QFile::setPermissions(file, QFileDevice::WriteOwner);
+    const bool canStillRead = QFile(file).open(QIODevice::ReadOnly);  // true when run as root
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {dir.filePath("missing.mpg"), "file not found"},
+        {dir.path(), "this is a folder, not a file"},
+        {QStringLiteral("/dev/null"), "not a regular file (a pipe, socket or device)"},
+        {file, canStillRead ? nullptr : "no permission to read the file"},
+    };
+    for (const auto& c : cases) {
+        const auto reason = td::UnplayableReason(c.path);
+        if (c.reason)
+            EXPECT_EQ(reason.value_or(QString()), QString::fromLatin1(c.reason)) << c.path.toStdString();
+        else
+            EXPECT_FALSE(reason) << c.path.toStdString();
+    }
+}

@@ -1,0 +1,107 @@
+#include "media/MpvCore.h"
+
+#include "media/MpvNames.h"
+#include "media/MpvStreamAdapter.h"
+
+#include <QByteArray>
+
+#include <clocale>
+#include <csignal>
+#include <cmath>
+#include <utility>
+
+namespace td {
+
+namespace n = mpvname;
+
+MpvHandle CreateEmbeddedMpv(QString& error)
+{
+    // libmpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    // libmpv's audio outputs write into pipes and sockets (a sound server, an ALSA plugin); one
+    // whose reader goes away must fail that write, not end the program with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    MpvHandle mpv(mpv_create());
+    if (!mpv) {
+        error = QStringLiteral("the playback library could not be started");
+        return nullptr;
+    }
+    const std::pair<const char*, const char*> options[] = {
+        {n::kConfig, n::kNo},
+        {n::kLoadScripts, n::kNo},
+        {n::kYtdl, n::kNo},
+        {n::kOsc, n::kNo},
+        {n::kInputDefaultBindings, n::kNo},
+        {n::kInputVoKeyboard, n::kNo},
+        {n::kInputMediaKeys, n::kNo},
+        {n::kTerminal, n::kNo},
+        {n::kKeepOpen, n::kYes},
+        {n::kHrSeek, n::kYes},
+        {n::kAudioFallbackToNull, n::kYes},
+        {n::kVo, n::kVoLibmpv},
+        {n::kIdle, n::kYes},
+        {n::kPause, n::kYes},
+        {n::kLoadUnsafePlaylists, n::kNo},
+        {n::kOsdLevel, n::kOsdLevelNone},
+        {n::kAudioDisplay, n::kNo},
+        {n::kSubAuto, n::kNo},
+        {n::kAudioFileAuto, n::kNo},
+        {n::kResumePlayback, n::kNo},
+        {n::kAccessReferences, n::kNo},
+        {n::kDemuxerLavfOptions, n::kLavfLocalFilesOnly},
+    };
+    for (const auto& [name, value] : options)
+        mpv_set_option_string(mpv.get(), name, value);
+
+    int code = mpv_initialize(mpv.get());
+    if (code >= 0)
+        code = RegisterStreamProtocols(mpv.get());
+    if (code < 0) {
+        error = QString::fromUtf8(mpv_error_string(code));
+        return nullptr;
+    }
+    return mpv;
+}
+
+bool GetFlag(mpv_handle* mpv, const char* name)
+{
+    int value = 0;
+    return mpv && mpv_get_property(mpv, name, MPV_FORMAT_FLAG, &value) >= 0 && value != 0;
+}
+
+double GetDouble(mpv_handle* mpv, const char* name, double fallback)
+{
+    double value = 0;
+    if (!mpv || mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &value) < 0 || !std::isfinite(value))
+        return fallback;
+    return value;
+}
+
+int64_t GetInt(mpv_handle* mpv, const char* name, int64_t fallback)
+{
+    int64_t value = 0;
+    if (!mpv || mpv_get_property(mpv, name, MPV_FORMAT_INT64, &value) < 0)
+        return fallback;
+    return value;
+}
+
+void SetFlag(mpv_handle* mpv, const char* name, bool value)
+{
+    int flag = value ? 1 : 0;
+    mpv_set_property(mpv, name, MPV_FORMAT_FLAG, &flag);
+}
+
+void SetDouble(mpv_handle* mpv, const char* name, double value)
+{
+    mpv_set_property(mpv, name, MPV_FORMAT_DOUBLE, &value);
+}
+
+QString OptionString(mpv_handle* mpv, const char* name)
+{
+    if (!mpv)
+        return {};
+    const MpvString value(mpv_get_property_string(mpv, (QByteArray(n::kOptionsPrefix) + name).constData()));
+    return value ? QString::fromUtf8(value.get()) : QString();
+}
+
+}  // namespace td

@@ -1,0 +1,99 @@
+#include "media/MpvStreamAdapter.h"
+
+#include "media/CdxaStream.h"
+#include "media/MpvNames.h"
+#include "media/VcdTrackReader.h"
+#include "platform/CdromDrives.h"
+
+#include <QFile>
+
+#include <mpv/client.h>
+#include <mpv/stream_cb.h>
+
+#include <memory>
+
+namespace td {
+
+namespace n = mpvname;
+
+namespace {
+
+// libmpv's stream callbacks for a reader of type Source, which owns what it reads.
+template <class Source>
+struct StreamCallbacks {
+    static int64_t Read(void* cookie, char* buffer, uint64_t bytes)
+    {
+        return static_cast<Source*>(cookie)->Read(buffer, static_cast<int64_t>(bytes));
+    }
+    static int64_t Seek(void* cookie, int64_t offset)
+    {
+        return static_cast<Source*>(cookie)->Seek(offset) ? offset : int64_t{MPV_ERROR_GENERIC};
+    }
+    static int64_t Size(void* cookie) { return static_cast<Source*>(cookie)->Size(); }
+    static void Close(void* cookie) { delete static_cast<Source*>(cookie); }
+
+    // Hands an opened reader over to libmpv, which closes it through Close.
+    static int HandOver(std::unique_ptr<Source> source, mpv_stream_cb_info* info)
+    {
+        info->cookie = source.release();
+        info->read_fn = Read;
+        info->seek_fn = Seek;
+        info->size_fn = Size;
+        info->close_fn = Close;
+        return 0;
+    }
+};
+
+QByteArray Prefix(const char* protocol)
+{
+    return QByteArray(protocol) + "://";
+}
+
+int OpenCdxa(void*, char* uri, mpv_stream_cb_info* info)
+{
+    const QByteArray prefix = Prefix(n::kCdxaProtocol);
+    const QByteArray url(uri);
+    if (!url.startsWith(prefix))
+        return MPV_ERROR_LOADING_FAILED;
+    auto stream = std::make_unique<CdxaStream>();
+    if (!stream->Open(QFile::decodeName(url.mid(prefix.size()))))
+        return MPV_ERROR_LOADING_FAILED;
+    return StreamCallbacks<CdxaStream>::HandOver(std::move(stream), info);
+}
+
+int OpenVcd(void*, char* uri, mpv_stream_cb_info* info)
+{
+    const QByteArray prefix = Prefix(n::kVcdProtocol);
+    const QByteArray url(uri);
+    const int slash = url.indexOf('/', prefix.size());
+    if (!url.startsWith(prefix) || slash < 0)
+        return MPV_ERROR_LOADING_FAILED;
+    const QString device =
+        QFile::decodeName(QByteArray::fromPercentEncoding(url.mid(prefix.size(), slash - prefix.size())));
+    const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(url.mid(slash + 1)));
+    auto reader = std::make_unique<VcdTrackReader>();
+    if (!reader->Open(device, path))
+        return MPV_ERROR_LOADING_FAILED;
+    return StreamCallbacks<VcdTrackReader>::HandOver(std::move(reader), info);
+}
+
+}  // namespace
+
+int RegisterStreamProtocols(mpv_handle* mpv)
+{
+    const int error = mpv_stream_cb_add_ro(mpv, n::kCdxaProtocol, nullptr, OpenCdxa);
+    return error < 0 ? error : mpv_stream_cb_add_ro(mpv, n::kVcdProtocol, nullptr, OpenVcd);
+}
+
+QByteArray CdxaUrl(const QString& absolutePath)
+{
+    return Prefix(n::kCdxaProtocol) + QFile::encodeName(absolutePath);
+}
+
+QByteArray VcdUrl(const CdromFile& file)
+{
+    return Prefix(n::kVcdProtocol) + QFile::encodeName(file.device).toPercentEncoding() + "/" +
+           file.pathOnDisc.toUtf8().toPercentEncoding();
+}
+
+}  // namespace td

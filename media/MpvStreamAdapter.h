@@ -1,0 +1,30 @@
+#pragma once
+// Our own stream protocols for libmpv: a reader of ours stands behind a URL of its protocol, and
+// libmpv's demuxer reads it through the stream callbacks (mpv_stream_cb_add_ro). One adapter
+// serves every reader that can Read, Seek and tell its Size, so the callbacks exist once.
+//
+//   tdcdxa://PATH          a Video CD track file (RIFF/CDXA) through the sector reader
+//   tdvcd://DEVICE/PATH    a Video CD track on a disc's device through the track reader
+//
+// Threading: the opening and the callbacks run on libmpv's demuxer thread; each opened reader is
+// used by that one thread and closed by libmpv.
+
+#include <QByteArray>
+#include <QString>
+
+struct mpv_handle;
+
+namespace td {
+
+struct CdromFile;
+
+// Registers both protocols with libmpv; returns libmpv's error code (negative on failure).
+int RegisterStreamProtocols(mpv_handle* mpv);
+
+// The URL that makes libmpv read a Video CD track file through the sector reader.
+QByteArray CdxaUrl(const QString& absolutePath);
+// The URL that makes libmpv read a track from the disc's device; both parts percent-encoded so
+// that neither holds a '/'.
+QByteArray VcdUrl(const CdromFile& file);
+
+}  // namespace td
