@@ -260,6 +260,45 @@ TEST_F(WhilePlaying, AVideoCdWhoseSectorsTurnUnreadableStopsAtTheLastGoodPicture
     ExpectNextClipPlays();
 }
 
+// Whether this process holds the file open.
+bool HoldsOpen(const QString& path)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == path) return true;
+    return false;
+}
+
+// A name refused before the engine opens anything (missing, a folder) still closes the film that
+// was playing: it must not go on playing, unseen and holding its file, behind the message.
+TEST_F(WhilePlaying, ARefusedOpenWhilePlayingClosesTheFilmBeforeIt)
+{
+    const QString path = CopyClip("clip352.mpg");
+    StartWindow(nullptr);
+    for (const QString& refused : {QStringLiteral("missing.mpg"), QStringLiteral("folder.mpg")}) {
+        SCOPED_TRACE(refused.toStdString());
+        QDir(folder.path()).mkpath(QStringLiteral("folder.mpg"));
+        prompts.messages.clear();
+        OpenPath(path);
+        ASSERT_TRUE(dialog->m_bOpened);
+        bool heldWhilePlaying = false;
+        PlayWithFault(300, [&] {
+            heldWhilePlaying = HoldsOpen(path);
+            OpenPath(QDir(folder.path()).filePath(refused));
+        });
+        EXPECT_TRUE(heldWhilePlaying);
+        ASSERT_EQ(prompts.messages.size(), 1);
+        EXPECT_TRUE(prompts.messages.front().startsWith(QStringLiteral("File Open error\n") + refused));
+        EXPECT_FALSE(dialog->m_bOpened);
+        EXPECT_FALSE(stoppedByTest) << "Play did not return after the refused open";
+        QElapsedTimer clock;
+        clock.start();
+        while (HoldsOpen(path) && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(HoldsOpen(path)) << "the film before the refused name is still open";
+        ExpectResponsive();
+    }
+}
+
 // No sound server at all (as on this machine): a film with sound plays to its end, no message.
 TEST_F(WhilePlaying, WithoutASoundServerAFilmWithSoundPlaysToItsEnd)
 {
