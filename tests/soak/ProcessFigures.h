@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace td::soak {
@@ -20,6 +21,14 @@ inline long long ResidentBytes()
     if (fields.size() < 2)
         return -1;
     return fields[1].toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// Bytes the C allocator has handed out and not had back, over all its arenas: the memory in use,
+// apart from what the allocator keeps free or the system has not taken back.
+inline long long HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
 // Open file descriptors, not counting the one used to list them.

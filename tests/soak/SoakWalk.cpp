@@ -352,10 +352,10 @@ void SoakWalk::CheckClosed(bool final)
     malloc_trim(0);
     const long long rss = ResidentBytes();
     if (m_figures.opens >= m_warmupOpens)
-        m_figures.rssSamples.push_back({m_figures.opens, rss});
+        m_figures.rssSamples.push_back({m_figures.opens, rss, HeapInUse()});
     if (qEnvironmentVariableIsSet("TD_SOAK_TRACE"))
-        std::printf("soak: trace: open %lld, RSS %.1f MB, %d descriptors, %d threads\n", m_figures.opens,
-                    rss / 1048576.0, OpenDescriptors(), Threads());
+        std::printf("soak: trace: open %lld, RSS %.1f MB, heap in use %.1f MB, %d descriptors, %d threads\n",
+                    m_figures.opens, rss / 1048576.0, HeapInUse() / 1048576.0, OpenDescriptors(), Threads());
     if (m_figures.warmRss < 0 && m_figures.opens >= m_warmupOpens) {
         m_figures.warmRss = rss;
         m_figures.warmOpens = m_figures.opens;

@@ -49,7 +49,7 @@ struct SoakFigures {
     long long warmOpens = -1;      // opens done when the warm RSS was taken
     long long warmRss = -1, endRss = -1;
     long long endOpens = 0;
-    struct Sample { long long opens, rss; };
+    struct Sample { long long opens, rss, heap; };
     std::vector<Sample> rssSamples;  // after warm-up, at every closed check
 };
 

@@ -2,8 +2,9 @@
 // platform Qt is given (offscreen or an X display), driven by a seeded random walk of user actions
 // while a watchdog thread checks that its event loop answers within 1 s.
 //
-//   tesaly_soak [--seconds N] [--seed S] [--warmup-opens N]
+//   tesaly_soak [--seconds N] [--seed S] [--warmup-opens N] [--exclude TEXT]...
 //
+// --exclude leaves out the corpus files whose path contains TEXT (it may be given more than once).
 // Needs TD_TEST_MEDIA (the generated clips) and TD_HOSTILE_CORPUS (the hostile corpus); the Video
 // CD image is mastered from the clips at start. Prints its seed first and its figures last; exits
 // 0 when every target is met, 1 when one is missed, 3 when the watchdog fired.
@@ -36,6 +37,7 @@ struct Options {
     int seconds = 120;
     unsigned long long seed = std::random_device{}();
     long long warmupOpens = 100;
+    QStringList excluded;  // corpus files whose path contains one of these are left out
 };
 
 bool ParseOptions(const QStringList& arguments, Options& options)
@@ -49,6 +51,7 @@ bool ParseOptions(const QStringList& arguments, Options& options)
         if (name == QLatin1String("--seconds")) options.seconds = value.toInt(&ok);
         else if (name == QLatin1String("--seed")) options.seed = value.toULongLong(&ok);
         else if (name == QLatin1String("--warmup-opens")) options.warmupOpens = value.toLongLong(&ok);
+        else if (name == QLatin1String("--exclude")) ok = !(options.excluded << value).isEmpty();
         if (!ok)
             return false;
     }
@@ -75,20 +78,20 @@ QStringList CorpusFiles(const QString& root)
 double Megabytes(long long bytes) { return bytes / (1024.0 * 1024.0); }
 
 // Bytes per open: the least-squares slope of resident memory over opens.
-double SlopePerOpen(const std::vector<soak::SoakFigures::Sample>& samples)
+double SlopePerOpen(const std::vector<soak::SoakFigures::Sample>& samples, long long soak::SoakFigures::Sample::*value)
 {
     if (samples.size() < 3)
         return 0.0;
     double meanX = 0, meanY = 0;
     for (const auto& s : samples) {
         meanX += s.opens;
-        meanY += s.rss;
+        meanY += s.*value;
     }
     meanX /= samples.size();
     meanY /= samples.size();
     double sxy = 0, sxx = 0;
     for (const auto& s : samples) {
-        sxy += (s.opens - meanX) * (s.rss - meanY);
+        sxy += (s.opens - meanX) * (s.*value - meanY);
         sxx += (s.opens - meanX) * (s.opens - meanX);
     }
     return sxx > 0 ? sxy / sxx : 0.0;
@@ -101,7 +104,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     Options options;
     if (!ParseOptions(QCoreApplication::arguments(), options)) {
-        std::fprintf(stderr, "usage: tesaly_soak [--seconds N] [--seed S] [--warmup-opens N]\n");
+        std::fprintf(stderr, "usage: tesaly_soak [--seconds N] [--seed S] [--warmup-opens N] [--exclude TEXT]...\n");
         return 2;
     }
     std::printf("soak: seed %llu, %d s (replay: tesaly_soak --seed %llu --seconds %d)\n", options.seed,
@@ -120,6 +123,10 @@ int main(int argc, char** argv)
             return 2;
         }
     files.corpus = CorpusFiles(corpus);
+    for (const QString& text : options.excluded) {
+        files.corpus.removeIf([&text](const QString& path) { return path.contains(text); });
+        std::printf("soak: left out: corpus files named *%s*\n", qPrintable(text));
+    }
     if (files.corpus.size() < 20) {
         std::fprintf(stderr, "soak: the hostile corpus is missing (set TD_HOSTILE_CORPUS)\n");
         return 2;
@@ -185,7 +192,9 @@ int main(int argc, char** argv)
 
     // The trend of all samples after warm-up (least squares), which one unlucky sample moves less
     // than a difference of two would.
-    const double growthPer1000 = Megabytes(static_cast<long long>(SlopePerOpen(figures.rssSamples) * 1000.0));
+    using Sample = soak::SoakFigures::Sample;
+    const double growthPer1000 = Megabytes(static_cast<long long>(SlopePerOpen(figures.rssSamples, &Sample::rss) * 1000.0));
+    const double heapPer1000 = Megabytes(static_cast<long long>(SlopePerOpen(figures.rssSamples, &Sample::heap) * 1000.0));
     const long long stallMs = watchdog.LongestStall().count();
     std::printf("soak: actions %lld, opens %lld (%lld refused, %lld messages shown)\n", figures.actions,
                 figures.opens, figures.refused, figures.messages);
@@ -195,6 +204,8 @@ int main(int argc, char** argv)
                 "%+.2f MB per 1,000 opens\n",
                 figures.warmOpens, Megabytes(figures.warmRss), figures.endOpens, Megabytes(figures.endRss),
                 figures.rssSamples.size(), growthPer1000);
+    std::printf("soak: heap in use (the allocator's count, fragmentation apart): trend %+.2f MB per 1,000 opens\n",
+                heapPer1000);
     std::printf("soak: descriptors %d at the start, %d at the end; threads %d at the start, %d at the end "
                 "(besides libmpv's worker pool, at most %d workers)\n",
                 figures.startDescriptors, figures.endDescriptors, figures.startThreads, figures.endThreads,
