@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 
+#include <malloc.h>
+
 namespace td {
 
 namespace {
@@ -31,6 +33,10 @@ void EndOnRequest(CPlayerDlg& dialog) {
 }
 
 }  // namespace
+
+void CPlayerApp::PrepareProcess() {
+    mallopt(M_ARENA_MAX, 2);
+}
 
 void CPlayerApp::SetColorScheme(int scheme) {
     struct Scheme { QColor background, text; };

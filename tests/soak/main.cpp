@@ -101,7 +101,11 @@ double SlopePerOpen(const std::vector<soak::SoakFigures::Sample>& samples, long 
 
 int main(int argc, char** argv)
 {
+    // The program's own process settings, as its main() makes them.
+    CPlayerApp::PrepareProcess();
     QApplication application(argc, argv);
+    // One line at a time, so that a long run's progress can be followed in its log.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     if (!ParseOptions(QCoreApplication::arguments(), options)) {
         std::fprintf(stderr, "usage: tesaly_soak [--seconds N] [--seed S] [--warmup-opens N] [--exclude TEXT]...\n");
