@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <random>
@@ -77,24 +78,37 @@ QStringList CorpusFiles(const QString& root)
 
 double Megabytes(long long bytes) { return bytes / (1024.0 * 1024.0); }
 
-// Bytes per open: the least-squares slope of resident memory over opens.
-double SlopePerOpen(const std::vector<soak::SoakFigures::Sample>& samples, long long soak::SoakFigures::Sample::*value)
+// The least-squares trend of one figure over opens (bytes per open), and its standard error.
+struct Trend {
+    double perOpen = 0;
+    double error = 0;
+};
+Trend TrendPerOpen(const std::vector<soak::SoakFigures::Sample>& samples, long long soak::SoakFigures::Sample::*value)
 {
-    if (samples.size() < 3)
-        return 0.0;
+    const size_t n = samples.size();
+    if (n < 3)
+        return {};
     double meanX = 0, meanY = 0;
     for (const auto& s : samples) {
         meanX += s.opens;
         meanY += s.*value;
     }
-    meanX /= samples.size();
-    meanY /= samples.size();
+    meanX /= n;
+    meanY /= n;
     double sxy = 0, sxx = 0;
     for (const auto& s : samples) {
         sxy += (s.opens - meanX) * (s.*value - meanY);
         sxx += (s.opens - meanX) * (s.opens - meanX);
     }
-    return sxx > 0 ? sxy / sxx : 0.0;
+    if (sxx <= 0)
+        return {};
+    const double slope = sxy / sxx;
+    double residuals = 0;
+    for (const auto& s : samples) {
+        const double r = s.*value - (meanY + slope * (s.opens - meanX));
+        residuals += r * r;
+    }
+    return {slope, std::sqrt(residuals / (n - 2) / sxx)};
 }
 
 }  // namespace
@@ -195,19 +209,25 @@ int main(int argc, char** argv)
     }
 
     // The trend of all samples after warm-up (least squares), which one unlucky sample moves less
-    // than a difference of two would.
+    // than a difference of two would. Resident memory moves by some megabytes from one sample to
+    // the next (the allocator's arenas), so a short run cannot resolve 2 MB per 1,000 opens: the
+    // target counts as missed only when the trend is above it by more than twice its standard
+    // error. A long run's error is small and the test becomes the target itself.
     using Sample = soak::SoakFigures::Sample;
-    const double growthPer1000 = Megabytes(static_cast<long long>(SlopePerOpen(figures.rssSamples, &Sample::rss) * 1000.0));
-    const double heapPer1000 = Megabytes(static_cast<long long>(SlopePerOpen(figures.rssSamples, &Sample::heap) * 1000.0));
+    const Trend rssTrend = TrendPerOpen(figures.rssSamples, &Sample::rss);
+    const Trend heapTrend = TrendPerOpen(figures.rssSamples, &Sample::heap);
+    const double growthPer1000 = Megabytes(static_cast<long long>(rssTrend.perOpen * 1000.0));
+    const double growthError = Megabytes(static_cast<long long>(rssTrend.error * 1000.0));
+    const double heapPer1000 = Megabytes(static_cast<long long>(heapTrend.perOpen * 1000.0));
     const long long stallMs = watchdog.LongestStall().count();
     std::printf("soak: actions %lld, opens %lld (%lld refused, %lld messages shown)\n", figures.actions,
                 figures.opens, figures.refused, figures.messages);
     std::printf("soak: longest event-loop stall %lld ms, during: %s\n", stallMs,
                 qPrintable(watchdog.LongestStallDuring()));
     std::printf("soak: RSS after warm-up (%lld opens) %.1f MB, at the end (%lld opens) %.1f MB; trend of %zu samples "
-                "%+.2f MB per 1,000 opens\n",
+                "%+.2f MB per 1,000 opens (standard error %.2f)\n",
                 figures.warmOpens, Megabytes(figures.warmRss), figures.endOpens, Megabytes(figures.endRss),
-                figures.rssSamples.size(), growthPer1000);
+                figures.rssSamples.size(), growthPer1000, growthError);
     std::printf("soak: heap in use (the allocator's count, fragmentation apart): trend %+.2f MB per 1,000 opens\n",
                 heapPer1000);
     std::printf("soak: descriptors %d at the start, %d at the end; threads %d at the start, %d at the end "
@@ -226,7 +246,7 @@ int main(int argc, char** argv)
     QStringList missed;
     if (stallMs > 1000) missed << QStringLiteral("a stall over 1 s");
     if (figures.rssSamples.size() < 3) missed << QStringLiteral("too few opens to measure memory after warm-up");
-    else if (growthPer1000 >= 2.0) missed << QStringLiteral("RSS growth of 2 MB or more per 1,000 opens");
+    else if (growthPer1000 - 2 * growthError >= 2.0) missed << QStringLiteral("RSS growth of 2 MB or more per 1,000 opens");
     if (!figures.leaks.isEmpty()) missed << QStringLiteral("descriptors or threads left behind after a close");
     if (figures.endDescriptors != figures.startDescriptors || figures.endThreads != figures.startThreads)
         missed << QStringLiteral("descriptors or threads at the end differ from the start");
