@@ -201,7 +201,16 @@ TEST_F(WhilePlaying, AFileReplacedOrDeletedPlaysOnToItsEndAndTheNextOpenSeesTheC
 TEST_F(WhilePlaying, AFolderMadeUnreadablePlaysOnAndTheNextOpenSaysWhy)
 {
     if (getuid() == 0 && !InChild()) {
-        // The child must be able to reach the build tree and the test clips.
+        // The child must be able to reach this program, the logo clip and the test clips.
+        QProcess probe;
+        probe.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+                     QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("test -x \"$1\" && test -r \"$2\" && test -r \"$3\""),
+                     QStringLiteral("sh"), QCoreApplication::applicationFilePath(),
+                     QStringLiteral(TD_SOURCE_DIR "/example/Logo256.avi"),
+                     QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(QStringLiteral("clip352.mpg"))});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            GTEST_SKIP() << "the user nobody cannot reach the build tree or the test clips (or setpriv is missing)";
         const auto [status, output] = RunChild(
             QStringLiteral("WhilePlaying.AFolderMadeUnreadablePlaysOnAndTheNextOpenSaysWhy"), {}, true);
         EXPECT_EQ(status, 0) << output.toStdString();
