@@ -50,6 +50,19 @@ constexpr int kPictureWaitMs = 3000;
 // this long for the counts to come back before it reports a leak.
 constexpr int kTeardownWaitMs = 2000;
 
+// Holds the walk's steps back for as long as it lives; nests.
+class BusyWhile {
+public:
+    explicit BusyWhile(bool& busy) : m_busy(busy), m_was(busy) { m_busy = true; }
+    ~BusyWhile() { m_busy = m_was; }
+    BusyWhile(const BusyWhile&) = delete;
+    BusyWhile& operator=(const BusyWhile&) = delete;
+
+private:
+    bool& m_busy;
+    bool m_was;
+};
+
 }  // namespace
 
 SoakWalk::SoakWalk(CPlayerDlg& dialog, test::FakePrompts& prompts, SoakMedia media, unsigned long long seed,
@@ -129,7 +142,7 @@ void SoakWalk::DoAction(int kind)
         const bool clip = Random(0, 1) == 0;
         const QString path = clip ? Pick(m_media.clips) : Pick(m_media.corpus);
         OpenWithDialog(path);
-        AfterOpen(QStringLiteral("open ") + path, clip);
+        AfterOpen(clip);
         break;
     }
     case kDrop: {
@@ -138,7 +151,7 @@ void SoakWalk::DoAction(int kind)
         Log(QStringLiteral("drop ") + path);
         m_lastOpened = path;
         DropFiles({path});
-        AfterOpen(QStringLiteral("drop ") + path, clip);
+        AfterOpen(clip);
         break;
     }
     case kDropTwo:
@@ -256,12 +269,11 @@ void SoakWalk::OpenVcdTrack()
     m_prompts.fileAnswers.clear();
     m_prompts.fileAnswers.push_back(m_media.vcdTrack);
     m_dialog.OnVcdOpen();
-    AfterOpen(QStringLiteral("Video CD track"), true);
+    AfterOpen(true);
 }
 
-void SoakWalk::AfterOpen(const QString& what, bool stamped)
+void SoakWalk::AfterOpen(bool stamped)
 {
-    Q_UNUSED(what);
     ++m_figures.opens;
     const bool loaded = m_dialog.Player().GetImageSourceWidth() > 0;
     m_stamped = loaded && stamped;
@@ -323,6 +335,8 @@ void SoakWalk::Checkpoint()
 
 void SoakWalk::CheckClosed(bool final)
 {
+    // The opens below re-lay out the window and let events run: the walk's steps wait.
+    const BusyWhile busy(m_busy);
     ++m_figures.closedChecks;
     const auto same = [this] {
         return OpenDescriptors() == m_figures.startDescriptors && ThreadsOutsidePool() == m_figures.startThreads;
@@ -339,6 +353,7 @@ void SoakWalk::CheckClosed(bool final)
     // picture keep buffers sized for the last film shown (a 4096 x 4096 one takes some hundred
     // megabytes), so the same small clip is opened and closed again first, and memory the
     // allocator holds free goes back to the system.
+    m_figures.messages += m_prompts.messages.size();
     m_prompts.fileAnswers.clear();
     m_prompts.fileAnswers.push_back(m_media.sizingClip);
     m_dialog.OnOpen();
@@ -372,12 +387,11 @@ void SoakWalk::Settle(int ms, const std::function<bool()>& done)
 {
     // Events run meanwhile (pictures, libmpv's events, the watchdog's heartbeat); the walk's own
     // steps wait until the check is over.
-    m_busy = true;
+    const BusyWhile busy(m_busy);
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < ms)
         WaitForNextEvent(20);
-    m_busy = false;
 }
 
 void SoakWalk::Finish()

@@ -81,7 +81,7 @@ private:
     void OpenWithDialog(const QString& path);
     void DropFiles(const QStringList& paths);
     void OpenVcdTrack();
-    void AfterOpen(const QString& what, bool stamped);
+    void AfterOpen(bool stamped);  // stamped: a test clip, frame numbers drawn in its pictures
     void SlideTo(int x, bool withMouse);
     void Checkpoint();
     void CheckClosed(bool final);
