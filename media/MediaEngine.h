@@ -49,7 +49,9 @@ public:
     virtual double PositionSeconds() const = 0;  // time of the picture shown
     virtual int64_t PositionFrame() const = 0;   // number of the picture shown, 0..FrameCount()-1
 
-    // Exact seeks. Values below 0 go to 0; values past the end go to the last picture.
+    // Exact seeks. Values below 0 go to 0; values past the end go to the last picture. A time in
+    // seconds shows the picture of that time: frame round(seconds * FrameRate()). The state does
+    // not change. Nothing happens while no file is loaded.
     virtual void SeekSeconds(double seconds) = 0;
     virtual void SeekFrame(int64_t frame) = 0;
 
@@ -59,12 +61,16 @@ public:
 
     // Play starts or resumes; after the end of the file it restarts from the start.
     virtual void Play() = 0;
+    // Pause holds the picture shown and reports Paused from any state of a loaded file, Stopped
+    // included (a seek then shows its picture paused).
     virtual void Pause() = 0;
     // Stop halts playback; the position stays where it is until it is written.
     virtual void Stop() = 0;
     virtual EngineState State() const = 0;       // Stopped also once the end of the file is reached
 
-    // Video output. The callback runs on the GUI thread whenever a new picture is ready to be drawn.
+    // Video output. The callback runs on the GUI thread whenever a new picture is ready to be drawn:
+    // after a load, after each seek and for each picture played. It is posted, never called from
+    // inside a call on this interface; an empty callback detaches.
     virtual void SetFrameReadyCallback(std::function<void()> callback) = 0;
     // Draws the current picture into target (Format_RGB32, any size), scaled to fit with its aspect
     // kept and black bars around it. Returns false when there is no picture to draw.

@@ -13,7 +13,7 @@ void CPlayerDlg::RefreshCounter() {
     m_nLength = static_cast<int>(m_dDuration);
     m_strUnit = m_nCounterMode == 1 ? QStringLiteral("Frame") : QStringLiteral("Sec");
     // A stopped player shows its length as its position.
-    if (m_nPlayState == 1) m_nPosition = m_nLength;
+    if (m_nPlayState == PlayState::kStopped) m_nPosition = m_nLength;
     m_sliderPosition->setRange(0, m_nLength);
     m_strCounter = QStringLiteral("%1/%2 %3").arg(m_nPosition).arg(m_nLength).arg(m_strUnit);
     UpdateData(false);

@@ -12,6 +12,7 @@
 #include "controls/SliderReport.h"
 #include "layout/LayoutDlg.h"
 #include "player/PlayerServices.h"
+#include "player/PlayerStates.h"
 
 #include <QList>
 #include <QRect>
@@ -135,10 +136,10 @@ public:
     int m_nFullResizeCount = 0;
     int m_nFullSizeEvents = 0;
     int m_nTheme = 1;
-    int m_nSizeMode = 1;
-    int m_nSizeModeBeforeFull = 1;  // the size Escape returns to from full screen (1 or 2)
-    int m_nAppliedSizeMode = 1;
-    int m_nPlayState = 1;
+    int m_nSizeMode = SizeMode::kVideoSize;
+    int m_nSizeModeBeforeFull = SizeMode::kVideoSize;  // the size Escape returns to from full screen
+    int m_nAppliedSizeMode = SizeMode::kVideoSize;
+    int m_nPlayState = PlayState::kStopped;
     unsigned m_crTheme = 0x000099;  // 0x00BBGGRR: red 153, green 0, blue 0
     QString m_strInfo;
     QString m_strUnit = QStringLiteral("Frame");
@@ -202,7 +203,7 @@ private:
     void BindControls();
     void WidenCounterToFit();
     void ShowPosition(int position);
-    void StepBy(int buttonCode, bool forward);
+    void StepBy(StepKind kind);
     void AnimateColourButtons();
     void MarqueeStep();
     bool LoadChosenFile();

@@ -152,7 +152,8 @@ bool CPlayerDlg::OnInitDialog() {
     setWindowTitle(QStringLiteral("Tesaly Decoder"));
     LoadButtonBitmaps();
 
-    m_nSizeMode = m_nAppliedSizeMode = m_nTheme = m_nCounterMode = 1;
+    m_nSizeMode = m_nAppliedSizeMode = SizeMode::kVideoSize;
+    m_nTheme = m_nCounterMode = 1;
     NcngSizeState = true;
     m_bDropped = m_bMinimized = MouseSize = m_bOpened = m_bLoop = false;
     m_crTheme = 0x000099;
@@ -176,7 +177,7 @@ bool CPlayerDlg::OnInitDialog() {
     m_nAnimStep = 0;
     SetTimer(kAnimationTimer, 500);
     UpdateData(false);
-    m_nPlayState = 1;
+    m_nPlayState = PlayState::kStopped;
     PlayStartupLogo();
     return true;
 }

@@ -30,7 +30,7 @@ struct KeyAction {
 // The window's keys. Space is Play or Pause, by the transport state, and Escape is handled apart.
 std::optional<KeyAction> KeyTable(int key, int playState) {
     switch (key) {
-    case Qt::Key_Space: return KeyAction{playState == 2 ? IDC_PAUSE : IDC_PLAY, 0, false};
+    case Qt::Key_Space: return KeyAction{playState == PlayState::kPlaying ? IDC_PAUSE : IDC_PLAY, 0, false};
     case Qt::Key_Left: return KeyAction{IDC_PREV, 0, true};
     case Qt::Key_Right: return KeyAction{IDC_NEXT, 0, true};
     case Qt::Key_Home: return KeyAction{IDC_FR, 0, false};
@@ -92,8 +92,8 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event) {
         return true;
     } else if (watched == m_player && event->type() == QEvent::MouseButtonDblClick) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            if (m_nSizeMode == 5) {
-                if (m_nSizeModeBeforeFull == 2) OnDoubleSize();
+            if (m_nSizeMode == SizeMode::kFullScreen) {
+                if (m_nSizeModeBeforeFull == SizeMode::kDoubleSize) OnDoubleSize();
                 else OnNormalSize();
             } else if (IsDlgItemEnabled(IDC_FULL) && !GetDlgItem(IDC_FULL)->isHidden()) {
                 OnCommand(IDC_FULL);
@@ -112,12 +112,12 @@ void CPlayerDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         // In full screen Escape goes back to the size in force before it; elsewhere it ends the
         // program, as it always has.
-        if (m_nSizeMode != 5) {
+        if (m_nSizeMode != SizeMode::kFullScreen) {
             CLayoutDlg::keyPressEvent(event);
             return;
         }
         event->accept();
-        if (m_nSizeModeBeforeFull == 2) OnDoubleSize();
+        if (m_nSizeModeBeforeFull == SizeMode::kDoubleSize) OnDoubleSize();
         else OnNormalSize();
         return;
     }

@@ -57,7 +57,7 @@ void CPlayerDlg::OnOpen() {
         }
     }
     m_bDropped = false;
-    UpdateTransportButtons(3);
+    UpdateTransportButtons(TransportCode::kOpen);
     EnableDlgItem(IDC_PAUSE, false);
 }
 
@@ -68,7 +68,7 @@ bool CPlayerDlg::LoadChosenFile() {
     NcngSizeState = true;
     KillTimer(kAnimationTimer);
     UpdateThemeButtons(m_nTheme);
-    m_nPlayState = 3;
+    m_nPlayState = PlayState::kJustOpened;
     m_nVideoWidth = m_player->GetImageSourceWidth();
     m_nVideoHeight = m_player->GetImageSourceHeight();
     const QFileInfo file(m_strFileName);
@@ -78,7 +78,7 @@ bool CPlayerDlg::LoadChosenFile() {
     m_strInfo = BuildInfoLine(m_strFileName, m_nVideoWidth, m_nVideoHeight, length, m_strPathName);
     m_nInfoLen = m_strInfo.size();
     SetTimer(kMarqueeTimer, 1000);
-    if (m_nSizeMode != 5) ApplyVideoSize();
+    if (m_nSizeMode != SizeMode::kFullScreen) ApplyVideoSize();
     UpdateData(false);
     return true;
 }
@@ -86,7 +86,7 @@ bool CPlayerDlg::LoadChosenFile() {
 void CPlayerDlg::ClearLoadedFile() {
     // After a failed load nothing is open: no counter, no information line, Play does nothing.
     m_bOpened = false;
-    m_nPlayState = 1;
+    m_nPlayState = PlayState::kStopped;
     m_dDuration = 0.0;
     m_nLength = m_nPosition = 0;
     m_sliderPosition->setRange(0, 0);
@@ -111,7 +111,7 @@ void CPlayerDlg::PlayStartupLogo() {
         return;
     }
     NcngSizeState = true;
-    if (m_nSizeMode != 5) ApplyVideoSize();
+    if (m_nSizeMode != SizeMode::kFullScreen) ApplyVideoSize();
 }
 
 void CPlayerDlg::OnAbout() {

@@ -5,16 +5,18 @@
 #include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
 #include "platform/ControlIds.h"
+#include "player/PlayerStates.h"
 
 namespace td {
 
-void CPlayerDlg::StepBy(int buttonCode, bool forward) {
+void CPlayerDlg::StepBy(StepKind kind) {
     if (!m_bOpened) return;
-    if (m_nPlayState == 2) {
-        m_nPlayState = 4;
+    const bool forward = kind == StepKind::Forward;
+    if (m_nPlayState == PlayState::kPlaying) {
+        m_nPlayState = PlayState::kPaused;
         m_player->Pause();
     }
-    UpdateTransportButtons(buttonCode);
+    UpdateTransportButtons(forward ? TransportCode::kStepForward : TransportCode::kStepBack);
     EnableDlgItem(IDC_PAUSE, false);
     m_dPosition = m_player->GetCurrentPosition();
     // The unit is read from the control each time: 5 frames, or 1 second.
@@ -27,20 +29,20 @@ void CPlayerDlg::StepBy(int buttonCode, bool forward) {
 }
 
 void CPlayerDlg::OnPreviousFrame() {
-    StepBy(5, false);
+    StepBy(StepKind::Back);
 }
 
 void CPlayerDlg::OnNextFrame() {
-    StepBy(6, true);
+    StepBy(StepKind::Forward);
 }
 
 void CPlayerDlg::OnFastRewind() {
     if (!m_bOpened) return;
-    if (m_nPlayState == 2) {
+    if (m_nPlayState == PlayState::kPlaying) {
         m_player->Pause();
-        m_nPlayState = 4;
+        m_nPlayState = PlayState::kPaused;
     }
-    UpdateTransportButtons(4);
+    UpdateTransportButtons(TransportCode::kFastRewind);
     m_player->SetCurrentPosition(0.0);
     ShowPosition(0);
     EnableDlgItem(IDC_STOP, false);
@@ -49,9 +51,9 @@ void CPlayerDlg::OnFastRewind() {
 
 void CPlayerDlg::OnFastForward() {
     if (!m_bOpened) return;
-    if (m_nPlayState == 2) m_player->Pause();
-    m_nPlayState = 4;
-    UpdateTransportButtons(7);
+    if (m_nPlayState == PlayState::kPlaying) m_player->Pause();
+    m_nPlayState = PlayState::kPaused;
+    UpdateTransportButtons(TransportCode::kFastForward);
     // The control clamps a negative position (media shorter than one unit) to the start.
     m_player->SetCurrentPosition(m_dDuration - 1.0);
     m_player->Play();
@@ -73,17 +75,17 @@ void CPlayerDlg::SeekToSliderPos(int x) {
     m_dPosition = (m_dDuration / width) * x;
     m_sliderPosition->setRange(0, static_cast<int>(m_dDuration));
 
-    if (m_nPlayState == 2) {
+    if (m_nPlayState == PlayState::kPlaying) {
         m_player->Pause();
-        UpdateTransportButtons(2);
+        UpdateTransportButtons(TransportCode::kPause);
         m_player->SetCurrentPosition(m_dPosition);
         ShowPosition(static_cast<int>(m_dPosition));
-        if (m_sliderPosition->m_bReleased && m_nPlayState == 2) {
+        if (m_sliderPosition->m_bReleased && m_nPlayState == PlayState::kPlaying) {
             m_player->Pause();
-            m_nPlayState = 4;
+            m_nPlayState = PlayState::kPaused;
             OnPlay();
         }
-    } else if (m_nPlayState == 1 || m_nPlayState == 4) {
+    } else if (m_nPlayState == PlayState::kStopped || m_nPlayState == PlayState::kPaused) {
         m_player->SetCurrentPosition(m_dPosition);
         ShowPosition(static_cast<int>(m_dPosition));
     }

@@ -5,6 +5,7 @@
 #include "media/MediaPlayer.h"
 #include "platform/ControlIds.h"
 #include "platform/WindowPlacement.h"
+#include "player/PlayerStates.h"
 #include "player/VideoSize.h"
 
 namespace td {
@@ -38,8 +39,8 @@ void CPlayerDlg::ApplyVideoSize() {
 }
 
 void CPlayerDlg::OnNormalSize() {
-    m_nSizeMode = 1;
-    if (m_nAppliedSizeMode != 1 || MouseSize) {
+    m_nSizeMode = SizeMode::kVideoSize;
+    if (m_nAppliedSizeMode != SizeMode::kVideoSize || MouseSize) {
         ShowExtraControls(true);
         UpdateData(false);
         ApplyVideoSize();
@@ -53,8 +54,8 @@ void CPlayerDlg::OnNormalSize() {
 }
 
 void CPlayerDlg::OnDoubleSize() {
-    m_nSizeMode = 2;
-    if (m_nAppliedSizeMode != 2 || MouseSize) {
+    m_nSizeMode = SizeMode::kDoubleSize;
+    if (m_nAppliedSizeMode != SizeMode::kDoubleSize || MouseSize) {
         ShowExtraControls(true);
         UpdateData(false);
         ApplyVideoSize();
@@ -82,8 +83,9 @@ void CPlayerDlg::OnFullSize() {
     CoverScreen();
     NcngSizeState = true;
     // Escape leaves full screen for the size that was in force before it.
-    if (m_nSizeMode == 1 || m_nSizeMode == 2) m_nSizeModeBeforeFull = m_nSizeMode;
-    m_nSizeMode = m_nAppliedSizeMode = 5;
+    if (m_nSizeMode == SizeMode::kVideoSize || m_nSizeMode == SizeMode::kDoubleSize)
+        m_nSizeModeBeforeFull = m_nSizeMode;
+    m_nSizeMode = m_nAppliedSizeMode = SizeMode::kFullScreen;
     m_nFullSizeEvents = m_nFullResizeCount = 0;
     EnableDlgItem(IDC_SIZE1, true);
     EnableDlgItem(IDC_SIZE2, true);
@@ -140,7 +142,7 @@ void CPlayerDlg::PlaceFullScreenRow(int screenWidth, int screenHeight) {
 }
 
 void CPlayerDlg::OnSize(int type, int cx, int cy) {
-    if (m_nSizeMode == 5) {
+    if (m_nSizeMode == SizeMode::kFullScreen) {
         // Full screen refuses any other size: the window goes straight back over the screen, and
         // the user is told how to leave full screen. A real attempt arrives twice (the change and
         // the move back), so the message comes on every second counted size change.
@@ -151,7 +153,7 @@ void CPlayerDlg::OnSize(int type, int cx, int cy) {
                 m_player->Pause();
                 if (m_services.prompts)
                     m_services.prompts->MessageBox(this, QStringLiteral("Can't resize,Press Size1 or 2"));
-                if (m_nPlayState == 2) m_player->Play();
+                if (m_nPlayState == PlayState::kPlaying) m_player->Play();
             }
         }
         ++m_nFullSizeEvents;

@@ -7,6 +7,7 @@
 #include "media/MediaPlayer.h"
 #include "platform/ControlIds.h"
 #include "platform/MessagePump.h"
+#include "player/PlayerStates.h"
 
 namespace td {
 
@@ -14,11 +15,11 @@ void CPlayerDlg::UpdateTransportButtons(int code) {
     for (int id : {IDC_PLAY, IDC_STOP, IDC_PAUSE, IDC_FF, IDC_FR, IDC_NEXT, IDC_PREV})
         EnableDlgItem(id, true);
     switch (code) {
-    case 1: EnableDlgItem(IDC_PLAY, false); break;
-    case 2: EnableDlgItem(IDC_PAUSE, false); break;
-    case 3: EnableDlgItem(IDC_STOP, false); break;
-    case 4: EnableDlgItem(IDC_FR, false); break;
-    case 7: EnableDlgItem(IDC_FF, false); break;
+    case TransportCode::kPlay: EnableDlgItem(IDC_PLAY, false); break;
+    case TransportCode::kPause: EnableDlgItem(IDC_PAUSE, false); break;
+    case TransportCode::kOpen: EnableDlgItem(IDC_STOP, false); break;
+    case TransportCode::kFastRewind: EnableDlgItem(IDC_FR, false); break;
+    case TransportCode::kFastForward: EnableDlgItem(IDC_FF, false); break;
     default: break;
     }
 }
@@ -33,11 +34,12 @@ void CPlayerDlg::ShowPosition(int position) {
 void CPlayerDlg::OnPlay() {
     m_btnPlay->setFocus();
     if (!m_bOpened) return;
-    UpdateTransportButtons(1);
+    UpdateTransportButtons(TransportCode::kPlay);
     m_dPosition = m_player->GetCurrentPosition();
-    if (m_nPlayState == 1 || m_nPlayState == 3 || m_nPlayState == 4) {
-        if (m_nSizeMode != m_nAppliedSizeMode && m_nSizeMode != 5) ApplyVideoSize();
-        m_nPlayState = 2;
+    if (m_nPlayState == PlayState::kStopped || m_nPlayState == PlayState::kJustOpened ||
+        m_nPlayState == PlayState::kPaused) {
+        if (m_nSizeMode != m_nAppliedSizeMode && m_nSizeMode != SizeMode::kFullScreen) ApplyVideoSize();
+        m_nPlayState = PlayState::kPlaying;
         m_nMarqueePos = 1;
         SetTimer(kMarqueeTimer, 1000);
         m_player->Play();
@@ -61,7 +63,7 @@ void CPlayerDlg::PlayLoop() {
     if (m_player->GetPlayState() == CMediaPlayer::kStopped) {
         m_dPosition = m_player->GetCurrentPosition();
         UpdateData(false);
-        m_nPlayState = 1;
+        m_nPlayState = PlayState::kStopped;
         EnableDlgItem(IDC_PLAY, true);
         EnableDlgItem(IDC_PAUSE, false);
         EnableDlgItem(IDC_STOP, false);
@@ -69,17 +71,17 @@ void CPlayerDlg::PlayLoop() {
 }
 
 void CPlayerDlg::OnPause() {
-    if (!m_bOpened || m_nPlayState == 1) return;
-    UpdateTransportButtons(2);
+    if (!m_bOpened || m_nPlayState == PlayState::kStopped) return;
+    UpdateTransportButtons(TransportCode::kPause);
     m_dPosition = m_player->GetCurrentPosition();
     m_player->Pause();
-    m_nPlayState = 4;
+    m_nPlayState = PlayState::kPaused;
 }
 
 void CPlayerDlg::OnStop() {
     if (m_bOpened) {
         m_player->Stop();
-        m_nPlayState = 1;
+        m_nPlayState = PlayState::kStopped;
         m_player->SetCurrentPosition(0.0);
         ShowPosition(0);
     }

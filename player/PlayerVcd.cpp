@@ -74,7 +74,7 @@ void CPlayerDlg::OnVcdOpen() {
             NcngSizeState = true;
             KillTimer(kAnimationTimer);
             UpdateThemeButtons(m_nTheme);
-            m_nPlayState = 3;
+            m_nPlayState = PlayState::kJustOpened;
             m_strPathName = QDir::toNativeSeparators(chosen.absoluteFilePath());
             m_nVideoWidth = m_player->GetImageSourceWidth();
             m_nVideoHeight = m_player->GetImageSourceHeight();
@@ -84,7 +84,7 @@ void CPlayerDlg::OnVcdOpen() {
             m_strInfo = BuildInfoLine(m_strFileName, m_nVideoWidth, m_nVideoHeight, length, m_strPathName);
             m_nInfoLen = m_strInfo.size();
             SetTimer(kMarqueeTimer, 1000);
-            if (m_nSizeMode != 5) ApplyVideoSize();
+            if (m_nSizeMode != SizeMode::kFullScreen) ApplyVideoSize();
             UpdateData(false);
         } else {
             ClearLoadedFile();
@@ -94,7 +94,7 @@ void CPlayerDlg::OnVcdOpen() {
                     QStringLiteral("File Open error\n%1: %2").arg(m_strFileName, m_player->LastLoad().reason));
         }
     }
-    UpdateTransportButtons(3);
+    UpdateTransportButtons(TransportCode::kOpen);
     EnableDlgItem(IDC_PAUSE, false);
 }
 

@@ -35,7 +35,7 @@ void CPlayerDlg::OnRestoredFromMinimized() {
 }
 
 void CPlayerDlg::RestoreFromMinimize() {
-    if (m_nSizeMode == 5) {
+    if (m_nSizeMode == SizeMode::kFullScreen) {
         OnFullSize();
     } else {
         SetWindowRect(m_rcRestore);
@@ -44,9 +44,9 @@ void CPlayerDlg::RestoreFromMinimize() {
         if (MouseSize) {
             EnableDlgItem(IDC_SIZE1, true);
             EnableDlgItem(IDC_SIZE2, true);
-        } else if (m_nSizeMode == 1) {
+        } else if (m_nSizeMode == SizeMode::kVideoSize) {
             EnableDlgItem(IDC_SIZE1, false);
-        } else if (m_nSizeMode == 2) {
+        } else if (m_nSizeMode == SizeMode::kDoubleSize) {
             EnableDlgItem(IDC_SIZE2, false);
         }
     }

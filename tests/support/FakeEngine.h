@@ -1,10 +1,16 @@
 #pragma once
 // A playback engine for window tests: files are described by the test, playback advances a fixed
-// number of frames each time the position is read, and every call is recorded.
+// number of frames each time the position is read, and every call is recorded. It keeps the same
+// contract as the real engine (tests/engine/EngineContractTest.cpp runs one suite against both):
+// Pause of a loaded file pauses from any state, a seek in seconds lands on the picture of that
+// time, and each new picture (a load, a seek, a frame played) posts the frame-ready callback to
+// the GUI thread, never calling it from inside a call on the engine.
 
 #include "media/MediaEngine.h"
 
 #include <QColor>
+#include <QMetaObject>
+#include <QObject>
 #include <QHash>
 #include <QPainter>
 #include <QStringList>
@@ -44,6 +50,7 @@ public:
         }
         m_loaded = true;
         m_media = *found;
+        PictureReady();
         return {true, QString()};
     }
     int VideoWidth() const override { return m_loaded ? m_media.width : 0; }
@@ -59,10 +66,11 @@ public:
         Advance();
         return m_frame;
     }
-    void SeekSeconds(double seconds) override { SeekFrame(static_cast<int64_t>(std::floor(seconds * m_media.fps))); }
+    void SeekSeconds(double seconds) override { SeekFrame(std::llround(seconds * m_media.fps)); }
     void SeekFrame(int64_t frame) override {
         seeks.push_back(frame);
         m_frame = std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, FrameCount() - 1));
+        if (m_loaded) PictureReady();
     }
     void SetRate(double r) override { rate = r; }
     void SetLoop(bool endless) override { loop = endless; }
@@ -76,7 +84,7 @@ public:
     }
     void Pause() override {
         ++pauseCalls;
-        if (m_loaded && m_state == EngineState::Playing) m_state = EngineState::Paused;
+        if (m_loaded) m_state = EngineState::Paused;
     }
     void Stop() override {
         ++stopCalls;
@@ -97,8 +105,19 @@ public:
     void ForceState(EngineState state) { m_state = state; }
 
 private:
+    // Posts the frame-ready callback once for any number of new pictures before it runs.
+    void PictureReady() const {
+        if (!m_callback || m_picturePosted) return;
+        m_picturePosted = true;
+        QMetaObject::invokeMethod(&m_context, [this] {
+            m_picturePosted = false;
+            if (m_callback) m_callback();
+        }, Qt::QueuedConnection);
+    }
+
     void Advance() const {
         if (m_state != EngineState::Playing) return;
+        PictureReady();
         m_frame += framesPerPoll;
         if (m_frame >= m_media.frames) {
             if (loop) {
@@ -117,6 +136,9 @@ private:
     mutable EngineState m_state = EngineState::Stopped;
     mutable bool m_atEnd = false;
     std::function<void()> m_callback;
+    mutable bool m_picturePosted = false;
+    // Posted callbacks die with the fake.
+    mutable QObject m_context;
 };
 
 }  // namespace td::test
