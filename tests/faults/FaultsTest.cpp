@@ -10,6 +10,7 @@
 
 #include "media/MediaPlayer.h"
 #include "platform/ControlIds.h"
+#include "player/PlayerStates.h"
 #include "tests/support/RealPlayer.h"
 #include "tests/vcd/VcdImage.h"
 
@@ -92,7 +93,7 @@ protected:
         QTimer::singleShot(faultAtMs, dialog.get(), fault);
         stoppedByTest = false;
         QTimer::singleShot(stopAtMs, dialog.get(), [this] {
-            if (dialog->m_nPlayState == 2) {
+            if (dialog->m_nPlayState == PlayState::kPlaying) {
                 stoppedByTest = true;
                 dialog->OnStop();
             }
@@ -119,7 +120,7 @@ protected:
     {
         SCOPED_TRACE(what);
         EXPECT_FALSE(stoppedByTest) << "playback did not end by itself";
-        EXPECT_EQ(dialog->m_nPlayState, 1);
+        EXPECT_EQ(dialog->m_nPlayState, PlayState::kStopped);
         EXPECT_TRUE(dialog->GetDlgItem(IDC_PLAY)->isEnabled());
         const int shown = WaitForFrameIn(kClipPicture, low, high);
         EXPECT_GE(shown, low) << "the last picture is not a good one";

@@ -5,6 +5,7 @@
 #include "platform/ControlIds.h"
 #include "platform/MessagePump.h"
 #include "player/PlayerDlg.h"
+#include "player/PlayerStates.h"
 #include "tests/soak/ProcessFigures.h"
 #include "tests/support/FakePrompts.h"
 #include "tests/support/FrameStrip.h"
@@ -200,7 +201,7 @@ void SoakWalk::DoAction(int kind)
         else { Log(QStringLiteral("size x 2")); w.OnDoubleSize(); }
         break;
     case kUserResize: {
-        if (w.m_nSizeMode == 5 || w.isMinimized()) return;
+        if (w.m_nSizeMode == SizeMode::kFullScreen || w.isMinimized()) return;
         const QSize size(Random(200, 900), Random(150, 700));
         Log(QStringLiteral("resize by the user to %1 x %2").arg(size.width()).arg(size.height()));
         w.resize(size);
@@ -209,7 +210,7 @@ void SoakWalk::DoAction(int kind)
     case kFull: Log(QStringLiteral("full screen")); w.OnFullSize(); break;
     case kEscape:
         // Escape outside full screen ends the program; the walk ends it only at its end.
-        if (w.m_nSizeMode != 5) return;
+        if (w.m_nSizeMode != SizeMode::kFullScreen) return;
         Log(QStringLiteral("Escape"));
         QTest::keyClick(&w, Qt::Key_Escape);
         break;
@@ -305,7 +306,7 @@ void SoakWalk::Checkpoint()
 {
     CPlayerDlg& w = m_dialog;
     // Only where the counter names a picture: a test clip, the frame unit, not playing.
-    if (!m_stamped || !w.m_bOpened || w.m_nPlayState == 2 || w.Player().GetDisplayMode() != 1)
+    if (!m_stamped || !w.m_bOpened || w.m_nPlayState == PlayState::kPlaying || w.Player().GetDisplayMode() != 1)
         return;
     const bool forward = Random(0, 1);
     Log(forward ? QStringLiteral("checkpoint after next") : QStringLiteral("checkpoint after previous"));
@@ -313,7 +314,7 @@ void SoakWalk::Checkpoint()
     else w.OnPreviousFrame();
     const int counter = w.m_nPosition;
     // At the end the counter reads the length, one past the last picture's number.
-    if (counter < 0 || counter >= w.m_nLength || w.m_nPlayState == 2)
+    if (counter < 0 || counter >= w.m_nLength || w.m_nPlayState == PlayState::kPlaying)
         return;
     const QSize picture(w.m_nVideoWidth, w.m_nVideoHeight);
     QWidget* control = w.GetDlgItem(IDC_PLAYER);
