@@ -17,7 +17,28 @@ constexpr auto kPollInterval = std::chrono::milliseconds(5);
 constexpr size_t kActionsKept = 40;
 }  // namespace
 
-Watchdog::Watchdog(std::chrono::milliseconds limit) : m_limit(limit), m_receiver(std::make_unique<QObject>())
+namespace {
+
+// Nanoseconds the thread has spent waiting on a run queue (ready, but no processor free), from
+// /proc/self/task/TID/schedstat; -1 when the kernel does not say.
+long long RunQueueWaitNs(int thread)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", thread);
+    FILE* file = std::fopen(path, "r");
+    if (!file)
+        return -1;
+    long long onCpu = 0, waiting = -1;
+    if (std::fscanf(file, "%lld %lld", &onCpu, &waiting) != 2)
+        waiting = -1;
+    std::fclose(file);
+    return waiting;
+}
+
+}  // namespace
+
+Watchdog::Watchdog(std::chrono::milliseconds limit)
+    : m_limit(limit), m_receiver(std::make_unique<QObject>()), m_guiThread(static_cast<int>(gettid()))
 {
     // gdb runs as a child of this process and attaches to it; where Yama restricts ptrace to
     // ancestors, this lets it.
@@ -77,14 +98,20 @@ void Watchdog::Run()
             loggedBefore = m_logged;
         }
         const auto sent = Clock::now();
+        const long long waitedForCpuBefore = RunQueueWaitNs(m_guiThread);
         QMetaObject::invokeMethod(
             m_receiver.get(), [this, beat] { m_answeredBeat.store(beat); }, Qt::QueuedConnection);
         auto waited = std::chrono::milliseconds(0);
         while (!m_quit && m_answeredBeat.load() < beat) {
             std::this_thread::sleep_for(kPollInterval);
             waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-            if (waited > m_limit)
+            if (waited > m_limit) {
+                const long long after = RunQueueWaitNs(m_guiThread);
+                if (after >= 0 && waitedForCpuBefore >= 0)
+                    std::fprintf(stderr, "\nWATCHDOG: of that time the GUI thread was ready to run but waited %lld ms for a processor\n",
+                                 (after - waitedForCpuBefore) / 1000000);
                 Fail(waited);
+            }
         }
         {
             std::lock_guard lock(m_lock);

@@ -58,6 +58,9 @@ private:
     std::chrono::milliseconds m_longest{0};
     QString m_longestDuring;
 
+    // The GUI thread's id for the kernel, to read how long it waited for a processor.
+    const int m_guiThread;
+
     std::thread m_thread;
 };
 
