@@ -119,7 +119,8 @@ protected:
     void ExpectStoppedOn(int low, int high, const char* what)
     {
         SCOPED_TRACE(what);
-        EXPECT_FALSE(stoppedByTest) << "playback did not end by itself";
+        EXPECT_FALSE(stoppedByTest) << "playback did not end by itself; the counter read "
+                                    << dialog->GetDlgItemText(IDC_COUNTER).toStdString();
         EXPECT_EQ(dialog->m_nPlayState, PlayState::kStopped);
         EXPECT_TRUE(dialog->GetDlgItem(IDC_PLAY)->isEnabled());
         const int shown = WaitForFrameIn(kClipPicture, low, high);
