@@ -246,6 +246,9 @@ void SoakWalk::OpenWithDialog(const QString& path)
 {
     m_lastOpened = path;
     Log(QStringLiteral("open ") + path);
+    // One answer for this dialog only: an Open that runs while a drop is being opened takes the
+    // dropped name and shows no dialog, and its answer must not go to the next one.
+    m_prompts.fileAnswers.clear();
     m_prompts.fileAnswers.push_back(path);
     m_dialog.OnOpen();
 }
@@ -357,10 +360,13 @@ void SoakWalk::CheckClosed(bool final)
     m_figures.messages += m_prompts.messages.size();
     m_prompts.fileAnswers.clear();
     m_prompts.fileAnswers.push_back(m_media.sizingClip);
+    m_watchdog.Note(QStringLiteral("closed check after action #%1: open %2").arg(m_figures.actions).arg(m_media.sizingClip));
     m_dialog.OnOpen();
     m_prompts.fileAnswers.clear();
     m_prompts.fileAnswers.push_back(m_media.refusedFile);
+    m_watchdog.Note(QStringLiteral("closed check after action #%1: open %2").arg(m_figures.actions).arg(m_media.refusedFile));
     m_dialog.OnOpen();
+    m_watchdog.Note(QString());
     m_figures.opens += 2;
     m_figures.refused += 1;
     m_stamped = false;

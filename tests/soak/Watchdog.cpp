@@ -79,6 +79,12 @@ QString Watchdog::LongestStallDuring() const
     return m_longestDuring;
 }
 
+void Watchdog::Note(const QString& doing)
+{
+    std::lock_guard lock(m_lock);
+    m_doing = doing;
+}
+
 void Watchdog::SetFailureHeader(const QString& header)
 {
     std::lock_guard lock(m_lock);
@@ -137,6 +143,8 @@ void Watchdog::Fail(std::chrono::milliseconds waited)
         std::lock_guard lock(m_lock);
         actions = QStringList(m_actions.begin(), m_actions.end());
         header = m_header;
+        if (!m_doing.isEmpty())
+            header += QStringLiteral("\nlast noted: ") + m_doing;
     }
     std::fprintf(stderr, "\nWATCHDOG: the window's event loop has not answered for %lld ms (limit %lld ms)\n%s\n",
                  static_cast<long long>(waited.count()), static_cast<long long>(m_limit.count()),

@@ -38,6 +38,9 @@ public:
     std::chrono::milliseconds LongestStall() const;
     QString LongestStallDuring() const;
 
+    // What the run is doing between actions (a check's own opens), printed with a failure.
+    void Note(const QString& doing);
+
     // Extra lines printed with a failure (the seed, so that the run can be replayed).
     void SetFailureHeader(const QString& header);
 
@@ -55,6 +58,7 @@ private:
     std::deque<QString> m_actions;
     long long m_logged = 0;  // actions logged since the start
     QString m_header;
+    QString m_doing;
     std::chrono::milliseconds m_longest{0};
     QString m_longestDuring;
 
