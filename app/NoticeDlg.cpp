@@ -1,7 +1,7 @@
 #include "app/NoticeDlg.h"
 
 #include "app/NoticeText.h"
-#include "platform/ControlIds.h"
+#include "res/ControlIds.h"
 #include "res/Templates.h"
 #include "res/art/ArtResources.h"
 

@@ -14,9 +14,9 @@
 #include "app/PlayerApp.h"
 #include "media/MediaPlayer.h"
 #include "media/MpvEngine.h"
-#include "platform/ControlIds.h"
 #include "platform/Prompts.h"
 #include "player/PlayerDlg.h"
+#include "res/ControlIds.h"
 
 #include <QApplication>
 #include <QDir>

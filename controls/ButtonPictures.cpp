@@ -1,8 +1,8 @@
 #include "controls/ButtonPictures.h"
 
 #include "controls/BitmapButton.h"
-#include "platform/ControlIds.h"
 #include "platform/Dialog.h"
+#include "res/ControlIds.h"
 
 namespace td {
 

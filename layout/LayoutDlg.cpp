@@ -1,7 +1,7 @@
 #include "layout/LayoutDlg.h"
 
-#include "platform/ControlIds.h"
 #include "platform/MessagePump.h"
+#include "res/ControlIds.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "layout/PlayerLayout.h"
 
-#include "platform/ControlIds.h"
 #include "platform/Dialog.h"
+#include "res/ControlIds.h"
 
 #include <QRect>
 

@@ -26,6 +26,10 @@ enum class EngineState { Stopped, Paused, Playing };
 struct LoadResult {
     bool ok = false;
     QString reason;   // the engine's words when ok is false ("unrecognized file format", ...)
+    // The loaded file's length in bytes as the engine reads it (0 after a failure). For a Video CD
+    // track read from the disc's device this is the length a copy from the disc has (its RIFF
+    // header and raw sectors): the mounted file system counts those sectors as 2048-byte ones.
+    int64_t bytes = 0;
 };
 
 class IMediaEngine {

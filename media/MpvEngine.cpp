@@ -78,6 +78,7 @@ struct Playback {
 // What Load learns about a file before libmpv opens it.
 struct OpenPlan {
     QByteArray url;                              // what libmpv is told to open
+    int64_t bytes = 0;                           // the file's length as libmpv will read it
     bool mpegVideo = false;                      // needs the demuxer offset for exact seeks
     std::optional<ElementaryStreamInfo> stream;  // an elementary stream's own index
 };
@@ -291,6 +292,7 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
         return Abandon(failure);
 
     loaded = true;
+    const LoadResult opened{true, {}, plan.bytes};
     if (pictureWhileLoading) {
         // The first picture was taken while loading; let whoever shows the video draw it now.
         QMetaObject::invokeMethod(
@@ -301,7 +303,7 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
             },
             Qt::QueuedConnection);
     }
-    return {true, {}};
+    return opened;
 }
 
 OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
@@ -311,11 +313,15 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
     // A Video CD track on a mounted disc is read from the device: the mounted file system often
     // cannot read its form-2 sectors.
     const auto onCdrom = drives->Locate(absolute);
-    if (onCdrom && VcdTrackReader::Find(onCdrom->device, onCdrom->pathOnDisc)) {
-        plan.url = VcdUrl(*onCdrom);
-        plan.mpegVideo = true;
-        return plan;
+    if (onCdrom) {
+        if (const auto extent = VcdTrackReader::Find(onCdrom->device, onCdrom->pathOnDisc)) {
+            plan.url = VcdUrl(*onCdrom);
+            plan.bytes = VcdTrackReader::FileLength(*extent);
+            plan.mpegVideo = true;
+            return plan;
+        }
     }
+    plan.bytes = QFileInfo(absolute).size();
     const FileKind kind = ClassifyFile(absolute);
     plan.mpegVideo = NeedsDemuxerOffset(kind);
     if (kind == FileKind::CdxaTrack)
@@ -487,9 +493,6 @@ int64_t MpvEngine::Impl::PositionFrame() const
 
 void MpvEngine::Impl::SeekExact(double seconds)
 {
-    // Every command acts on the playback as libmpv last reported it: a seek finished earlier
-    // must not be taken for this one.
-    DrainEvents();
     mpv_node args[3];
     args[0].format = MPV_FORMAT_STRING;
     args[0].u.string = const_cast<char*>(n::kSeek);
@@ -512,6 +515,9 @@ void MpvEngine::Impl::SeekSeconds(double seconds)
 {
     if (!loaded)
         return;
+    // Every command acts on the playback as libmpv last reported it: a seek finished earlier
+    // must not be taken for this one.
+    DrainEvents();
     if (frames > 0 && fps > 0 && seconds * fps > frames - 1) {
         SeekFrame(frames - 1);
         return;
@@ -523,6 +529,7 @@ void MpvEngine::Impl::SeekFrame(int64_t frame)
 {
     if (!loaded || frames <= 0 || fps <= 0)
         return;
+    DrainEvents();
     frame = std::clamp<int64_t>(frame, 0, frames - 1);
     SeekExact(origin + frame / fps);
 }

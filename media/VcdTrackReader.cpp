@@ -65,7 +65,7 @@ std::optional<int64_t> VcdTrackReader::FileLength(const QString& device, const Q
     const auto extent = Find(device, pathOnDisc);
     if (!extent)
         return std::nullopt;
-    return kRiffHeaderSize + extent->sectors * kRawSectorSize;
+    return FileLength(*extent);
 }
 
 VcdTrackReader::VcdTrackReader() = default;

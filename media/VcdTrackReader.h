@@ -46,6 +46,8 @@ public:
     // The length of the file as a copy from the disc has it (the RIFF/CDXA header and every sector
     // of the file in raw form); nothing when Find finds no form-2 file.
     static std::optional<int64_t> FileLength(const QString& device, const QString& pathOnDisc);
+    // The same for a file already found.
+    static int64_t FileLength(const Extent& extent) { return kRiffHeaderSize + extent.sectors * kRawSectorSize; }
 
     VcdTrackReader();
     ~VcdTrackReader();

@@ -206,7 +206,12 @@ private:
     void StepBy(StepKind kind);
     void AnimateColourButtons();
     void MarqueeStep();
-    bool LoadChosenFile();
+    // The open sequence of Open and Video CD: loads m_strFileName and shows it under pathName, or
+    // clears the window and says why not. The length shown is the file system's (Open) or the
+    // one the engine read (Video CD, whose tracks on a disc are longer than the mount says).
+    enum class FileLengthFrom { FileSystem, Engine };
+    void OpenChosenFile(const QString& pathName, FileLengthFrom lengthFrom);
+    bool LoadChosenFile(const QString& pathName, FileLengthFrom lengthFrom);
     void ClearLoadedFile();
     int VolumeLevel() const;
     void CoverScreen();

@@ -7,7 +7,7 @@
 
 #include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
+#include "res/ControlIds.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

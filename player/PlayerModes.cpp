@@ -6,7 +6,7 @@
 #include "player/PlayerDlg.h"
 
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
+#include "res/ControlIds.h"
 
 namespace td {
 

@@ -4,8 +4,8 @@
 
 #include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
 #include "player/OpenRules.h"
+#include "res/ControlIds.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,18 +50,22 @@ void CPlayerDlg::OnOpen() {
                           .arg(m_strFileName));
             return;
         }
-        if (!LoadChosenFile()) {
-            ClearLoadedFile();
-            m_services.prompts->MessageBox(
-                this, QStringLiteral("File Open error\n%1: %2").arg(m_strFileName, m_player->LastLoad().reason));
-        }
+        OpenChosenFile(m_strPathName, FileLengthFrom::FileSystem);
     }
     m_bDropped = false;
     UpdateTransportButtons(TransportCode::kOpen);
     EnableDlgItem(IDC_PAUSE, false);
 }
 
-bool CPlayerDlg::LoadChosenFile() {
+void CPlayerDlg::OpenChosenFile(const QString& pathName, FileLengthFrom lengthFrom) {
+    if (LoadChosenFile(pathName, lengthFrom)) return;
+    ClearLoadedFile();
+    if (m_services.prompts)
+        m_services.prompts->MessageBox(
+            this, QStringLiteral("File Open error\n%1: %2").arg(m_strFileName, m_player->LastLoad().reason));
+}
+
+bool CPlayerDlg::LoadChosenFile(const QString& pathName, FileLengthFrom lengthFrom) {
     m_player->SetFileName(m_strFileName);
     if (!m_player->LastLoad().ok) return false;
     m_bOpened = true;
@@ -69,10 +73,13 @@ bool CPlayerDlg::LoadChosenFile() {
     KillTimer(kAnimationTimer);
     UpdateThemeButtons(m_nTheme);
     m_nPlayState = PlayState::kJustOpened;
+    m_strPathName = pathName;
     m_nVideoWidth = m_player->GetImageSourceWidth();
     m_nVideoHeight = m_player->GetImageSourceHeight();
     const QFileInfo file(m_strFileName);
-    const int64_t length = file.isFile() ? file.size() : 0;
+    const int64_t length = lengthFrom == FileLengthFrom::Engine ? m_player->LastLoad().bytes
+                           : file.isFile()                      ? file.size()
+                                                                : 0;
     RefreshCounter();
     ShowPosition(0);
     m_strInfo = BuildInfoLine(m_strFileName, m_nVideoWidth, m_nVideoHeight, length, m_strPathName);

@@ -4,8 +4,8 @@
 
 #include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
 #include "player/PlayerStates.h"
+#include "res/ControlIds.h"
 
 namespace td {
 

@@ -3,10 +3,10 @@
 #include "player/PlayerDlg.h"
 
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
 #include "platform/WindowPlacement.h"
 #include "player/PlayerStates.h"
 #include "player/VideoSize.h"
+#include "res/ControlIds.h"
 
 namespace td {
 

@@ -3,8 +3,8 @@
 #include "player/PlayerDlg.h"
 
 #include "controls/TrackSlider.h"
-#include "platform/ControlIds.h"
 #include "platform/WindowPlacement.h"
+#include "res/ControlIds.h"
 
 namespace td {
 

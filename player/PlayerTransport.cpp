@@ -5,9 +5,9 @@
 #include "controls/BitmapButton.h"
 #include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
 #include "platform/MessagePump.h"
 #include "player/PlayerStates.h"
+#include "res/ControlIds.h"
 
 namespace td {
 

@@ -1,13 +1,14 @@
 // The player window: the Video CD command, which opens a track of the disc in the first CD-ROM
-// drive. It keeps its own copy of the Open command's loading sequence, with its own order: the
-// path shown in the information line is taken only once the name has been accepted.
+// drive through the Open command's sequence, with its own parameters: the dialog starts in the
+// disc's track folder, a blank or refused name ends the command silently, the path shown in the
+// information line is taken only once the file has loaded, and the length shown is the track's
+// as the engine reads it from the disc.
 
 #include "player/PlayerDlg.h"
 
 #include "media/MediaPlayer.h"
-#include "media/VcdTrackReader.h"
-#include "platform/ControlIds.h"
 #include "player/OpenRules.h"
+#include "res/ControlIds.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,19 +29,6 @@ QString TrackFolder(const QString& mountPoint)
             return disc.filePath(name);
     }
     return mountPoint;
-}
-
-// The file's length in bytes. A Video CD track on a mounted disc is measured on the disc, since
-// the mounted file system counts its raw sectors as 2048-byte ones.
-int64_t FileLength(const ICdromDrives* drives, const QFileInfo& file)
-{
-    if (drives) {
-        if (const auto onCdrom = drives->Locate(file.absoluteFilePath())) {
-            if (const auto length = VcdTrackReader::FileLength(onCdrom->device, onCdrom->pathOnDisc))
-                return *length;
-        }
-    }
-    return file.isFile() ? file.size() : 0;
 }
 
 }  // namespace
@@ -68,31 +56,7 @@ void CPlayerDlg::OnVcdOpen() {
         // The chosen file's folder becomes the current directory, so the bare name resolves.
         QDir::setCurrent(chosen.absolutePath());
 
-        m_player->SetFileName(m_strFileName);
-        if (m_player->LastLoad().ok) {
-            m_bOpened = true;
-            NcngSizeState = true;
-            KillTimer(kAnimationTimer);
-            UpdateThemeButtons(m_nTheme);
-            m_nPlayState = PlayState::kJustOpened;
-            m_strPathName = QDir::toNativeSeparators(chosen.absoluteFilePath());
-            m_nVideoWidth = m_player->GetImageSourceWidth();
-            m_nVideoHeight = m_player->GetImageSourceHeight();
-            const int64_t length = FileLength(m_services.drives, chosen);
-            RefreshCounter();
-            ShowPosition(0);
-            m_strInfo = BuildInfoLine(m_strFileName, m_nVideoWidth, m_nVideoHeight, length, m_strPathName);
-            m_nInfoLen = m_strInfo.size();
-            SetTimer(kMarqueeTimer, 1000);
-            if (m_nSizeMode != SizeMode::kFullScreen) ApplyVideoSize();
-            UpdateData(false);
-        } else {
-            ClearLoadedFile();
-            if (m_services.prompts)
-                m_services.prompts->MessageBox(
-                    this,
-                    QStringLiteral("File Open error\n%1: %2").arg(m_strFileName, m_player->LastLoad().reason));
-        }
+        OpenChosenFile(QDir::toNativeSeparators(chosen.absoluteFilePath()), FileLengthFrom::Engine);
     }
     UpdateTransportButtons(TransportCode::kOpen);
     EnableDlgItem(IDC_PAUSE, false);

@@ -4,7 +4,7 @@
 #include "player/PlayerDlg.h"
 
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
+#include "res/ControlIds.h"
 #include "res/Templates.h"
 
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 #include "res/Templates.h"
 
-#include "platform/ControlIds.h"
+#include "res/ControlIds.h"
 
 namespace td {
 

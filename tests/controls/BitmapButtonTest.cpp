@@ -5,7 +5,7 @@
 #include "PlayerTemplateDialog.h"
 
 #include "controls/ButtonPictures.h"
-#include "platform/ControlIds.h"
+#include "res/ControlIds.h"
 #include "res/art/ArtResources.h"
 
 #include <gtest/gtest.h>

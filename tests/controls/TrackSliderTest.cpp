@@ -3,7 +3,7 @@
 
 #include "PlayerTemplateDialog.h"
 
-#include "platform/ControlIds.h"
+#include "res/ControlIds.h"
 
 #include <gtest/gtest.h>
 

@@ -187,8 +187,7 @@ wait_frame 0 "opened"
 
 # 3. Play, then Pause.
 button $PLAY
-sleep 0.5
-for _ in $(seq 20); do
+for _ in $(seq 25); do
   f=$(frame)
   echo "playing: frame $f"
   [ "$f" -gt 0 ] && break
@@ -196,8 +195,14 @@ for _ in $(seq 20); do
 done
 [ "$f" -gt 0 ] || fail "the picture did not advance while playing"
 button $PAUSE
-sleep 0.3
+# Paused once two readings in a row show the same picture (at most about 3 s).
 held=$(frame)
+for _ in $(seq 15); do
+  sleep 0.2
+  f=$(frame)
+  [ "$f" = "$held" ] && break
+  held=$f
+done
 sleep 0.5
 again=$(frame)
 echo "paused: frame $held, 0.5 s later frame $again"

@@ -22,13 +22,20 @@ openbox >/dev/null 2>&1 &
 "$program" >"$work/with-logo.log" 2>&1 &
 pid=\$!
 window=\$(timeout 20 xdotool search --sync --name '^Tesaly Decoder\$' | head -n 1)
-sleep 1
-eval "\$(xdotool getwindowgeometry --shell "\$window")"
+# The window takes the logo's size once the logo has loaded (at most 5 s).
+for _ in \$(seq 50); do
+  eval "\$(xdotool getwindowgeometry --shell "\$window")"
+  [ "\$WIDTH,\$HEIGHT" = 360,336 ] && break
+  sleep 0.1
+done
 echo "geometry \$WIDTH x \$HEIGHT at \$X,\$Y"
 [ "\$WIDTH" = 360 ] && [ "\$HEIGHT" = 336 ] || { echo "window is \$WIDTH x \$HEIGHT, not 360 x 336"; exit 1; }
-import -window root "$work/shot.png"
-# The middle of the picture shows the logo, not the black of an empty surface.
-colour=\$(convert "$work/shot.png" -crop "1x1+\$((X + 180))+\$((Y + 100))" -depth 8 txt:- | tail -n 1)
+# The middle of the picture shows the logo, not the black of an empty surface (at most 5 s).
+for _ in \$(seq 50); do
+  import -window root "$work/shot.png"
+  colour=\$(convert "$work/shot.png" -crop "1x1+\$((X + 180))+\$((Y + 100))" -depth 8 txt:- | tail -n 1)
+  case "\$colour" in *"#000000"*) sleep 0.1;; *) break;; esac
+done
 echo "picture centre: \$colour"
 case "\$colour" in *"#000000"*) echo "the picture is black"; exit 1;; esac
 # Exit is the twelfth control of the centred transport row at the bottom of the client area.
@@ -44,9 +51,14 @@ openbox >/dev/null 2>&1 &
 "$program" >"$work/without-logo.log" 2>&1 &
 pid=\$!
 window=\$(timeout 20 xdotool search --sync --name '^TessalyDecoder\$' | head -n 1)
-sleep 0.5
-xdotool windowactivate --sync "\$window" 2>/dev/null || xdotool windowfocus --sync "\$window"
-xdotool key Escape
+# Escape closes the notice; pressed again (at most five times) should the first come before the
+# notice took keys.
+for _ in \$(seq 5); do
+  xdotool windowactivate --sync "\$window" 2>/dev/null || xdotool windowfocus --sync "\$window" 2>/dev/null || true
+  xdotool key Escape
+  for _ in \$(seq 20); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 \$pid 2>/dev/null || break
+done
 for _ in \$(seq 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
 wait \$pid
 SCRIPT

@@ -1,10 +1,10 @@
 #include "app/NoticeDlg.h"
 
 #include "app/NoticeText.h"
-#include "tests/help/QtPrinters.h"
-#include "platform/ControlIds.h"
 #include "platform/DialogColors.h"
+#include "res/ControlIds.h"
 #include "res/art/ArtResources.h"
+#include "tests/help/QtPrinters.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 // keep their template size), then the tree, then one re-layout.
 #include "layout/LayoutDlg.h"
 #include "layout/PlayerLayout.h"
-#include "platform/ControlIds.h"
+#include "res/ControlIds.h"
 #include "res/Templates.h"
 
 #include <QCoreApplication>

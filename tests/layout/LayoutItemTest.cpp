@@ -1,7 +1,7 @@
 // Layout nodes: distribution along a box's axis, minimum sizes, AddBox rules, leaves for controls.
 #include "layout/LayoutItem.h"
-#include "platform/ControlIds.h"
 #include "platform/Dialog.h"
+#include "res/ControlIds.h"
 #include "res/Templates.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // generated clips. Each picture of those clips carries its frame number in a strip along the top,
 // so the steps are checked against the picture the control actually draws.
 
-#include "platform/ControlIds.h"
 #include "player/PlayerDlg.h"
+#include "res/ControlIds.h"
 #include "tests/support/FrameStrip.h"
 #include "tests/support/RealPlayer.h"
 

@@ -4,8 +4,8 @@
 
 #include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
 #include "player/PlayerDlg.h"
+#include "res/ControlIds.h"
 #include "tests/support/FrameStrip.h"
 #include "tests/support/RealPlayer.h"
 

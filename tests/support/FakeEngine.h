@@ -9,6 +9,7 @@
 #include "media/MediaEngine.h"
 
 #include <QColor>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
 #include <QHash>
@@ -25,6 +26,7 @@ struct FakeMedia {
     int height = 240;
     double fps = 25.0;
     int64_t frames = 100;
+    int64_t bytes = -1;  // the length Load reports; -1: the file's size on the file system
 };
 
 class FakeEngine : public IMediaEngine {
@@ -51,7 +53,8 @@ public:
         m_loaded = true;
         m_media = *found;
         PictureReady();
-        return {true, QString()};
+        const QFileInfo file(path);
+        return {true, QString(), m_media.bytes >= 0 ? m_media.bytes : file.isFile() ? file.size() : 0};
     }
     int VideoWidth() const override { return m_loaded ? m_media.width : 0; }
     int VideoHeight() const override { return m_loaded ? m_media.height : 0; }

@@ -4,8 +4,8 @@
 // Needs TD_SOURCE_DIR (the source tree, for example/Logo256.avi) defined by the suite's build.
 
 #include "media/MpvEngine.h"
-#include "platform/ControlIds.h"
 #include "player/PlayerDlg.h"
+#include "res/ControlIds.h"
 #include "tests/support/FakePrompts.h"
 #include "tests/support/FrameStrip.h"
 

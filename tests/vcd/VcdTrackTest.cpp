@@ -8,6 +8,7 @@
 #include "tests/vcd/VcdImage.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,11 @@ TEST_F(VcdEngine, TrackOfAMountedDiscPlaysFromTheDevice)
     const LoadResult result = engine->Load(image->TrackOnMount());
     ASSERT_TRUE(result.ok) << result.reason.toStdString();
     EXPECT_EQ(drives.located, QStringList{image->TrackOnMount()});
+    // The length a copy from the disc has (RIFF header and raw sectors), not the mount's.
+    const auto extent = VcdTrackReader::Find(image->Cue(), QStringLiteral("/MPEGAV/AVSEQ01.DAT;1"));
+    ASSERT_TRUE(extent);
+    EXPECT_EQ(result.bytes, 44 + extent->sectors * 2352);
+    EXPECT_EQ(engine->Load(TestMedia("clip352.mpg")).bytes, QFileInfo(TestMedia("clip352.mpg")).size());
     EXPECT_EQ(engine->VideoWidth(), 352);
     EXPECT_EQ(engine->VideoHeight(), 240);
     EXPECT_EQ(engine->FrameCount(), 150);

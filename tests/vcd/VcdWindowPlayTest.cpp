@@ -3,8 +3,8 @@
 
 #include "media/MediaPlayer.h"
 #include "media/MpvEngine.h"
-#include "platform/ControlIds.h"
 #include "player/PlayerDlg.h"
+#include "res/ControlIds.h"
 #include "tests/support/FakePrompts.h"
 #include "tests/support/FrameStrip.h"
 #include "tests/vcd/VcdImage.h"

@@ -252,13 +252,13 @@ TEST_F(ModesThemes, ThemeChosenDuringTheAnimationStaysPressedUntilTheMarkPasses)
 
 TEST_F(ModesThemes, AnimationRunsOnItsTimerUntilTheFirstOpen) {
     CPlayerDlg& window = Start();
+    ASSERT_TRUE(window.IsTimerRunning(CPlayerDlg::kAnimationTimer));
+    EXPECT_EQ(window.TimerInterval(CPlayerDlg::kAnimationTimer), 500);
+    // The timer drives the mark: one tick moves it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.m_nAnimStep >= 1; }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.m_nAnimStep >= 2 || window.m_nAnimStep == 0; }, 3000));
     Press(IDC_THEME6);
     OpenClip(QStringLiteral("clip.mpg"));
-    const int step = window.m_nAnimStep;
-    QTest::qWait(1200);
-    EXPECT_EQ(window.m_nAnimStep, step);
+    EXPECT_FALSE(window.IsTimerRunning(CPlayerDlg::kAnimationTimer));
     EXPECT_EQ(DisabledColourButtons(), std::vector<int>{IDC_THEME6});
 }
 

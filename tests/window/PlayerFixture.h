@@ -5,8 +5,8 @@
 #include "controls/BitmapButton.h"
 #include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
 #include "player/PlayerDlg.h"
+#include "res/ControlIds.h"
 #include "tests/support/FakeEngine.h"
 #include "tests/support/FakePrompts.h"
 

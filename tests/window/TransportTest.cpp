@@ -190,8 +190,9 @@ TEST_F(Transport, FastForwardPlaysTheLastUnitAndRestoresTheLoopCount) {
 }
 
 TEST_F(Transport, SliderReleaseMapsPixelsToPositionByPlayState) {
-    const struct { int state; int x; bool seeks; } cases[] = {
-        {1, -30, true}, {1, 10'000, true}, {4, 0, true}, {4, -1, true}, {3, 50, false},
+    // The slider spans the file: its left end is frame 0, its right end the length (100).
+    const struct { int state; int x; bool seeks; int64_t frame; } cases[] = {
+        {1, -30, true, 0}, {1, 10'000, true, 100}, {4, 0, true, 0}, {4, -1, true, 0}, {3, 50, false, 0},
     };
     for (const auto& c : cases) {
         CPlayerDlg& window = OpenHundredFrames();
@@ -199,14 +200,11 @@ TEST_F(Transport, SliderReleaseMapsPixelsToPositionByPlayState) {
         if (c.state == 4) window.OnPause();
         ASSERT_EQ(window.m_nPlayState, c.state);
         engine.seeks.clear();
-        const int width = window.PositionSlider().width();
-        const int clamped = std::clamp(c.x, 0, width);
         EXPECT_EQ(window.OnSld(IDC_POSITION_SLIDER, c.x), 1);
         if (c.seeks) {
-            const int64_t expected = static_cast<int64_t>((100.0 / width) * clamped);
             ASSERT_EQ(engine.seeks.size(), 1u) << c.x;
-            EXPECT_EQ(engine.seeks[0], expected) << c.x;
-            EXPECT_EQ(window.m_nPosition, static_cast<int>((100.0 / width) * clamped));
+            EXPECT_EQ(engine.seeks[0], c.frame) << c.x;
+            EXPECT_EQ(window.m_nPosition, c.frame) << c.x;
         } else {
             EXPECT_TRUE(engine.seeks.empty());
         }
@@ -227,7 +225,8 @@ TEST_F(Transport, SliderReleaseWhilePlayingJumpsAndResumes) {
     });
     DuringPlayback(60'000, [&] { window.OnStop(); });
     window.OnPlay();
-    ASSERT_FALSE(engine.seeks.empty());
+    // The jump to the middle, then Stop's return to the start.
+    ASSERT_GE(engine.seeks.size(), 2u);
     EXPECT_NEAR(static_cast<double>(engine.seeks[engine.seeks.size() - 2]), 50000.0, 1000.0);
     EXPECT_EQ(engine.playCalls, 2);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Numbers of the player window's controls, of the notice dialog's and of the menu commands.
+// Numbers of the player window's controls, of the notice dialog's and of the menu commands, kept
+// beside the templates (Templates.cpp) that give each number its control.
 // A control is addressed by its number everywhere: the window's command table, the layout tree,
 // the tooltips and the tests.
 
