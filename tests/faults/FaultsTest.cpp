@@ -9,7 +9,7 @@
 // passed.
 
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
+#include "res/ControlIds.h"
 #include "player/PlayerStates.h"
 #include "tests/support/RealPlayer.h"
 #include "tests/vcd/VcdImage.h"

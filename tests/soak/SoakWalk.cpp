@@ -2,7 +2,7 @@
 
 #include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
-#include "platform/ControlIds.h"
+#include "res/ControlIds.h"
 #include "platform/MessagePump.h"
 #include "player/PlayerDlg.h"
 #include "player/PlayerStates.h"
