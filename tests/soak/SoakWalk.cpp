@@ -76,6 +76,7 @@ SoakWalk::SoakWalk(CPlayerDlg& dialog, test::FakePrompts& prompts, SoakMedia med
       m_warmupOpens(warmupOpens),
       m_watchdog(watchdog)
 {
+    for (const QString& clip : m_media.clips) m_stampedNames << QFileInfo(clip).fileName();
 }
 
 int SoakWalk::Random(int low, int high)
@@ -143,7 +144,7 @@ void SoakWalk::DoAction(int kind)
         const bool clip = Random(0, 1) == 0;
         const QString path = clip ? Pick(m_media.clips) : Pick(m_media.corpus);
         OpenWithDialog(path);
-        AfterOpen(clip);
+        AfterOpen();
         break;
     }
     case kDrop: {
@@ -152,7 +153,7 @@ void SoakWalk::DoAction(int kind)
         Log(QStringLiteral("drop ") + path);
         m_lastOpened = path;
         DropFiles({path});
-        AfterOpen(clip);
+        AfterOpen();
         break;
     }
     case kDropTwo:
@@ -273,14 +274,17 @@ void SoakWalk::OpenVcdTrack()
     m_prompts.fileAnswers.clear();
     m_prompts.fileAnswers.push_back(m_media.vcdTrack);
     m_dialog.OnVcdOpen();
-    AfterOpen(true);
+    AfterOpen();
 }
 
-void SoakWalk::AfterOpen(bool stamped)
+void SoakWalk::AfterOpen()
 {
     ++m_figures.opens;
     const bool loaded = m_dialog.Player().GetImageSourceWidth() > 0;
-    m_stamped = loaded && stamped;
+    // Whether the film now open carries frame numbers, from what the window really opened: an
+    // Open that runs while a drop is being opened opens the dropped file, not the one chosen.
+    const QString opened = QFileInfo(m_dialog.Player().GetFileName()).fileName();
+    m_stamped = loaded && (m_stampedNames.contains(opened) || opened == QFileInfo(m_media.vcdTrack).fileName());
     if (!loaded) {
         ++m_figures.refused;
         CheckClosed(false);

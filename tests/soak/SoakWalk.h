@@ -81,7 +81,7 @@ private:
     void OpenWithDialog(const QString& path);
     void DropFiles(const QStringList& paths);
     void OpenVcdTrack();
-    void AfterOpen(bool stamped);  // stamped: a test clip, frame numbers drawn in its pictures
+    void AfterOpen();
     void SlideTo(int x, bool withMouse);
     void Checkpoint();
     void CheckClosed(bool final);
@@ -102,7 +102,8 @@ private:
     bool m_busy = false;        // a check is running and lets events run: steps wait
     bool m_finished = false;
     bool m_stamped = false;
-    QString m_lastOpened;     // the file loaded now carries frame numbers in its pictures
+    QString m_lastOpened;
+    QStringList m_stampedNames;  // file names of the test clips, whose pictures carry frame numbers     // the file loaded now carries frame numbers in its pictures
 };
 
 }  // namespace td::soak
