@@ -1,6 +1,6 @@
 #pragma once
-// How the C library's allocator keeps memory for this program: called once, first thing in main,
-// before any thread exists.
+// How the C library's allocator keeps memory for this program: called once, first thing in main
+// (through CPlayerApp::PrepareProcess), before any thread exists.
 //
 // Each open makes libmpv's demuxer allocate and clear a 10 MB probe buffer, used for a moment and
 // freed. By default glibc serves blocks of that size from fresh mappings, but after freeing one it

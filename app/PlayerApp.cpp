@@ -2,22 +2,45 @@
 
 #include "app/DataFolder.h"
 #include "app/EngineWaveVolume.h"
+#include "app/HeapPolicy.h"
 #include "app/HelpViewer.h"
 #include "app/QtPrompts.h"
 #include "media/MpvEngine.h"
 #include "platform/CdromDrives.h"
 #include "platform/DialogColors.h"
 #include "platform/MprisService.h"
+#include "platform/QuitSignals.h"
 #include "platform/ScreenSaverInhibitor.h"
 #include "player/PlayerDlg.h"
 #include "player/PlayerMpris.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 
 #include <cstdlib>
 
+#include <malloc.h>
+
 namespace td {
+
+namespace {
+
+// Ends the program the way its Exit button does, on a SIGTERM or SIGINT: a menu, message box or
+// file dialog open above the window is closed first, so that its own loop returns.
+void EndOnRequest(CPlayerDlg& dialog) {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != &dialog && window->isModal() && window->isVisible()) window->close();
+    dialog.OnExit();
+}
+
+}  // namespace
+
+void CPlayerApp::PrepareProcess() {
+    mallopt(M_ARENA_MAX, 2);
+    ApplyHeapPolicy();
+}
 
 void CPlayerApp::SetColorScheme(int scheme) {
     struct Scheme { QColor background, text; };
@@ -54,8 +77,17 @@ int CPlayerApp::InitInstance(const QStringList& files) {
     services.showHelp = [helpFile](QWidget* owner) { ShowHelp(owner, helpFile); };
     services.exitProcess = [](int status) { std::_Exit(status); };
 
+    QuitSignals quitSignals;
     {
         CPlayerDlg dialog(services);
+        // A request to end that comes before the modal run waits for it: the window must be
+        // running before its Exit can end it.
+        bool running = false;
+        bool endRequested = false;
+        QObject::connect(&quitSignals, &QuitSignals::Received, &dialog, [&] {
+            endRequested = true;
+            if (running) EndOnRequest(dialog);
+        });
         // The window loads the logo clip by its relative name while it initialises; a start
         // outside the program's folder takes the installed clip. The working folder is the
         // start folder again before the user sees a file dialog.
@@ -72,6 +104,13 @@ int CPlayerApp::InitInstance(const QStringList& files) {
         if (!files.isEmpty())
             QMetaObject::invokeMethod(
                 &dialog, [&dialog, files] { dialog.OpenFromCommandLine(files); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&] {
+                running = true;
+                if (endRequested) EndOnRequest(dialog);
+            },
+            Qt::QueuedConnection);
         dialog.DoModal();
     }
     return 0;

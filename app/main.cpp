@@ -2,7 +2,6 @@
 // Usage: tesaly-decoder [FILE]; --help and --version answer without a display.
 
 #include "app/CommandLine.h"
-#include "app/HeapPolicy.h"
 #include "app/PlayerApp.h"
 
 #include <QApplication>
@@ -27,7 +26,7 @@ static QStringList Arguments(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-    td::ApplyHeapPolicy();
+    td::CPlayerApp::PrepareProcess();
     // --help and --version are answered before anything else, with or without a display. Other
     // errors wait until Qt has taken its own options (-platform, -display ...) out of the list.
     const td::CommandLine early = td::ParseCommandLine(Arguments(argc, argv), QDir::currentPath());

@@ -11,7 +11,6 @@
 //       Prints the milliseconds from the process's start to the first painted logo picture, exits.
 
 #include "app/EngineWaveVolume.h"
-#include "app/HeapPolicy.h"
 #include "app/PlayerApp.h"
 #include "media/MediaPlayer.h"
 #include "media/MpvEngine.h"
@@ -90,7 +89,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    td::ApplyHeapPolicy();  // as the program's own main does
+    td::CPlayerApp::PrepareProcess();  // as the program's own main does
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const QStringList args = QApplication::arguments();

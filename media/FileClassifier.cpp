@@ -23,8 +23,13 @@ bool StartsWithPackHeader(const QString& path)
 std::optional<QString> UnplayableReason(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.exists())
+    if (!info.exists()) {
+        // A folder that may not be searched hides the file: say so rather than "not found".
+        const QFileInfo folder(info.absolutePath());
+        if (folder.isDir() && !folder.isExecutable())
+            return QStringLiteral("no permission to open the file's folder");
         return QStringLiteral("file not found");
+    }
     if (info.isDir())
         return QStringLiteral("this is a folder, not a file");
     if (!info.isFile())

@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <clocale>
+#include <csignal>
 #include <cmath>
 #include <utility>
 
@@ -17,6 +18,9 @@ MpvHandle CreateEmbeddedMpv(QString& error)
 {
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
+    // libmpv's audio outputs write into pipes and sockets (a sound server, an ALSA plugin); one
+    // whose reader goes away must fail that write, not end the program with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     MpvHandle mpv(mpv_create());
     if (!mpv) {
         error = QStringLiteral("the playback library could not be started");

@@ -304,8 +304,10 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
     pictureWhileLoading = false;
     if (!mpv)
         return {false, startError};
+    // A file refused before it reaches libmpv still closes the one before it, as every other
+    // load does: libmpv would otherwise go on playing it (and holding it open) unseen.
     if (const auto reason = UnplayableReason(path))
-        return {false, *reason};
+        return Abandon(*reason);
     const OpenPlan plan = PlanOpen(QFileInfo(path).absoluteFilePath());
 
     // A loaded file must not start by itself.

@@ -12,7 +12,7 @@ PACKAGES=(
   libchm-dev fp-utils-3.2.2
   xvfb xauth openbox x11-utils imagemagick xdotool
   fonts-dejavu-core
-  python3
+  python3 gdb
   desktop-file-utils appstream dbus-daemon playerctl
   weston
   clang-14 libclang-rt-14-dev

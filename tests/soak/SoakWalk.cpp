@@ -1,0 +1,430 @@
+#include "tests/soak/SoakWalk.h"
+
+#include "controls/TrackSlider.h"
+#include "media/MediaPlayer.h"
+#include "res/ControlIds.h"
+#include "platform/MessagePump.h"
+#include "player/PlayerDlg.h"
+#include "player/PlayerStates.h"
+#include "tests/soak/ProcessFigures.h"
+#include "tests/support/FakePrompts.h"
+#include "tests/support/FrameStrip.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <malloc.h>
+
+namespace td::soak {
+
+namespace {
+
+enum Action {
+    kOpen, kDrop, kDropTwo, kVcd, kCancelOpen,
+    kPlay, kPause, kStop, kPrevious, kNext, kRewind, kForward, kSlider,
+    kSpeed, kLoop, kCounterMode, kSize, kUserResize, kFull, kEscape, kTheme,
+    kMinimise, kRestore, kVolumeKey, kCheckpoint,
+    kActionCount
+};
+
+// How often each action is chosen, relative to the others.
+constexpr int kWeights[kActionCount] = {
+    /*open*/ 10, /*drop*/ 5, /*drop two*/ 1, /*vcd*/ 3, /*cancel*/ 1,
+    /*play*/ 12, /*pause*/ 6, /*stop*/ 5, /*prev*/ 5, /*next*/ 5, /*rewind*/ 3, /*forward*/ 3, /*slider*/ 6,
+    /*speed*/ 4, /*loop*/ 3, /*counter*/ 3, /*size*/ 4, /*resize*/ 2, /*full*/ 2, /*escape*/ 3, /*theme*/ 3,
+    /*minimise*/ 1, /*restore*/ 6, /*volume*/ 2, /*checkpoint*/ 8,
+};
+
+// Pictures arrive asynchronously; a check waits this long for the picture before it counts.
+constexpr int kPictureWaitMs = 3000;
+// libmpv ends some of its threads and files after a load has returned; a closed check waits
+// this long for the counts to come back before it reports a leak.
+constexpr int kTeardownWaitMs = 2000;
+
+// Holds the walk's steps back for as long as it lives; nests.
+class BusyWhile {
+public:
+    explicit BusyWhile(bool& busy) : m_busy(busy), m_was(busy) { m_busy = true; }
+    ~BusyWhile() { m_busy = m_was; }
+    BusyWhile(const BusyWhile&) = delete;
+    BusyWhile& operator=(const BusyWhile&) = delete;
+
+private:
+    bool& m_busy;
+    bool m_was;
+};
+
+}  // namespace
+
+SoakWalk::SoakWalk(CPlayerDlg& dialog, test::FakePrompts& prompts, SoakMedia media, unsigned long long seed,
+                   std::chrono::seconds length, long long warmupOpens, Watchdog& watchdog)
+    : m_dialog(dialog),
+      m_prompts(prompts),
+      m_media(std::move(media)),
+      m_random(seed),
+      m_end(std::chrono::steady_clock::now() + length),
+      m_warmupOpens(warmupOpens),
+      m_watchdog(watchdog)
+{
+    for (const QString& clip : m_media.clips) m_stampedNames << QFileInfo(clip).fileName();
+}
+
+int SoakWalk::Random(int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(m_random);
+}
+
+QString SoakWalk::Pick(const QStringList& list)
+{
+    return list.isEmpty() ? QString() : list[Random(0, static_cast<int>(list.size()) - 1)];
+}
+
+void SoakWalk::Log(const QString& action)
+{
+    ++m_figures.actions;
+    m_watchdog.Log(QStringLiteral("#%1 %2").arg(m_figures.actions).arg(action));
+}
+
+void SoakWalk::Start()
+{
+    // The counts every closed check compares with: nothing loaded, the window idle.
+    OpenWithDialog(m_media.refusedFile);
+    Settle(kTeardownWaitMs, [] { return false; });
+    m_figures.startDescriptors = OpenDescriptors();
+    m_figures.startThreads = ThreadsOutsidePool();
+    m_figures.opens = 0;
+    m_figures.refused = 0;
+    ScheduleNext();
+}
+
+void SoakWalk::ScheduleNext()
+{
+    QTimer::singleShot(Random(0, 60), this, &SoakWalk::Step);
+}
+
+void SoakWalk::Step()
+{
+    if (m_finished)
+        return;
+    // The next action is due before this one runs: Play does not return until playback stops,
+    // and the actions meant to run meanwhile come from inside its loop.
+    ScheduleNext();
+    if (m_busy)
+        return;
+    if (std::chrono::steady_clock::now() >= m_end) {
+        Finish();
+        return;
+    }
+    int total = 0;
+    for (int weight : kWeights) total += weight;
+    int roll = Random(0, total - 1);
+    int kind = 0;
+    while (roll >= kWeights[kind]) roll -= kWeights[kind++];
+    DoAction(kind);
+    const qsizetype shown = m_prompts.messages.size();
+    m_figures.messages += shown;
+    m_prompts.messages.clear();
+}
+
+void SoakWalk::DoAction(int kind)
+{
+    CPlayerDlg& w = m_dialog;
+    switch (kind) {
+    case kOpen: {
+        const bool clip = Random(0, 1) == 0;
+        const QString path = clip ? Pick(m_media.clips) : Pick(m_media.corpus);
+        OpenWithDialog(path);
+        AfterOpen();
+        break;
+    }
+    case kDrop: {
+        const bool clip = Random(0, 1) == 0;
+        const QString path = clip ? Pick(m_media.clips) : Pick(m_media.corpus);
+        Log(QStringLiteral("drop ") + path);
+        m_lastOpened = path;
+        DropFiles({path});
+        AfterOpen();
+        break;
+    }
+    case kDropTwo:
+        Log(QStringLiteral("drop two files"));
+        DropFiles({Pick(m_media.clips), Pick(m_media.corpus)});
+        break;
+    case kVcd:
+        OpenVcdTrack();
+        break;
+    case kCancelOpen:
+        Log(QStringLiteral("open, cancelled"));
+        m_prompts.fileAnswers.clear();
+        m_prompts.fileAnswers.push_back(std::nullopt);
+        w.OnOpen();
+        break;
+    case kPlay: Log(QStringLiteral("play")); w.OnPlay(); break;
+    case kPause: Log(QStringLiteral("pause")); w.OnPause(); break;
+    case kStop: Log(QStringLiteral("stop")); w.OnStop(); break;
+    case kPrevious: Log(QStringLiteral("previous")); w.OnPreviousFrame(); break;
+    case kNext: Log(QStringLiteral("next")); w.OnNextFrame(); break;
+    case kRewind: Log(QStringLiteral("fast rewind")); w.OnFastRewind(); break;
+    case kForward: Log(QStringLiteral("fast forward")); w.OnFastForward(); break;
+    case kSlider: {
+        const int width = w.PositionSlider().width();
+        SlideTo(Random(-10, width + 10), Random(0, 1) == 0);
+        break;
+    }
+    case kSpeed: {
+        const int speed = Random(0, 2);
+        Log(QStringLiteral("speed %1").arg(speed == 0 ? "1/2" : speed == 1 ? "1" : "2"));
+        if (speed == 0) w.OnSlowSpeed();
+        else if (speed == 1) w.OnNormalSpeed();
+        else w.OnFastSpeed();
+        break;
+    }
+    case kLoop:
+        if (Random(0, 1)) { Log(QStringLiteral("loop")); w.OnLoop(); }
+        else { Log(QStringLiteral("no loop")); w.OnNoLoop(); }
+        break;
+    case kCounterMode:
+        if (Random(0, 1)) { Log(QStringLiteral("counter in frames")); w.OnViewFrame(); }
+        else { Log(QStringLiteral("counter in seconds")); w.OnViewTime(); }
+        break;
+    case kSize:
+        if (Random(0, 1)) { Log(QStringLiteral("size x 1")); w.OnNormalSize(); }
+        else { Log(QStringLiteral("size x 2")); w.OnDoubleSize(); }
+        break;
+    case kUserResize: {
+        if (w.m_nSizeMode == SizeMode::kFullScreen || w.isMinimized()) return;
+        const QSize size(Random(200, 900), Random(150, 700));
+        Log(QStringLiteral("resize by the user to %1 x %2").arg(size.width()).arg(size.height()));
+        w.resize(size);
+        break;
+    }
+    case kFull: Log(QStringLiteral("full screen")); w.OnFullSize(); break;
+    case kEscape:
+        // Escape outside full screen ends the program; the walk ends it only at its end.
+        if (w.m_nSizeMode != SizeMode::kFullScreen) return;
+        Log(QStringLiteral("Escape"));
+        QTest::keyClick(&w, Qt::Key_Escape);
+        break;
+    case kTheme: {
+        const int theme = Random(1, 7);
+        Log(QStringLiteral("theme %1").arg(theme));
+        w.OnThemeCommand(theme);
+        break;
+    }
+    case kMinimise:
+        if (w.isMinimized()) return;
+        Log(QStringLiteral("minimise"));
+        w.OnMinimize();
+        break;
+    case kRestore:
+        if (!w.isMinimized()) return;
+        Log(QStringLiteral("restore"));
+        // As the taskbar does it: the window manager takes the minimised state away.
+        w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+        break;
+    case kVolumeKey: {
+        const bool up = Random(0, 1);
+        Log(up ? QStringLiteral("volume up") : QStringLiteral("volume down"));
+        QTest::keyClick(&w, up ? Qt::Key_Up : Qt::Key_Down);
+        break;
+    }
+    case kCheckpoint: Checkpoint(); break;
+    default: break;
+    }
+}
+
+void SoakWalk::OpenWithDialog(const QString& path)
+{
+    m_lastOpened = path;
+    Log(QStringLiteral("open ") + path);
+    // One answer for this dialog only: an Open that runs while a drop is being opened takes the
+    // dropped name and shows no dialog, and its answer must not go to the next one.
+    m_prompts.fileAnswers.clear();
+    m_prompts.fileAnswers.push_back(path);
+    m_dialog.OnOpen();
+}
+
+void SoakWalk::DropFiles(const QStringList& paths)
+{
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    QMimeData data;
+    data.setUrls(urls);
+    const QPointF at(m_dialog.width() / 2.0, m_dialog.height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&m_dialog, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&m_dialog, &drop);
+}
+
+void SoakWalk::OpenVcdTrack()
+{
+    Log(QStringLiteral("Video CD track ") + m_media.vcdTrack);
+    m_lastOpened = m_media.vcdTrack;
+    m_prompts.fileAnswers.clear();
+    m_prompts.fileAnswers.push_back(m_media.vcdTrack);
+    m_dialog.OnVcdOpen();
+    AfterOpen();
+}
+
+void SoakWalk::AfterOpen()
+{
+    ++m_figures.opens;
+    const bool loaded = m_dialog.Player().GetImageSourceWidth() > 0;
+    // Whether the film now open carries frame numbers, from what the window really opened: an
+    // Open that runs while a drop is being opened opens the dropped file, not the one chosen.
+    const QString opened = QFileInfo(m_dialog.Player().GetFileName()).fileName();
+    m_stamped = loaded && (m_stampedNames.contains(opened) || opened == QFileInfo(m_media.vcdTrack).fileName());
+    if (!loaded) {
+        ++m_figures.refused;
+        CheckClosed(false);
+    }
+}
+
+void SoakWalk::SlideTo(int x, bool withMouse)
+{
+    CTrackSlider& slider = m_dialog.PositionSlider();
+    if (!withMouse || !slider.isVisible() || m_dialog.isMinimized()) {
+        Log(QStringLiteral("slider report %1").arg(x));
+        m_dialog.OnSld(IDC_POSITION_SLIDER, x);
+        return;
+    }
+    // The thumb taken with the mouse, drawn to x and let go: the slider reports the release.
+    Log(QStringLiteral("slider dragged to %1").arg(x));
+    const QPoint grip = slider.ThumbRect().center();
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, grip.y()), slider.mapToGlobal(QPointF(x, grip.y())),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&slider, &move);
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, grip.y()));
+}
+
+void SoakWalk::Checkpoint()
+{
+    CPlayerDlg& w = m_dialog;
+    // Only where the counter names a picture: a test clip, the frame unit, not playing.
+    if (!m_stamped || !w.m_bOpened || w.m_nPlayState == PlayState::kPlaying || w.Player().GetDisplayMode() != 1)
+        return;
+    const bool forward = Random(0, 1);
+    Log(forward ? QStringLiteral("checkpoint after next") : QStringLiteral("checkpoint after previous"));
+    if (forward) w.OnNextFrame();
+    else w.OnPreviousFrame();
+    const int counter = w.m_nPosition;
+    // At the end the counter reads the length, one past the last picture's number.
+    if (counter < 0 || counter >= w.m_nLength || w.m_nPlayState == PlayState::kPlaying)
+        return;
+    const QSize picture(w.m_nVideoWidth, w.m_nVideoHeight);
+    QWidget* control = w.GetDlgItem(IDC_PLAYER);
+    int shown = -1;
+    const auto read = [&] {
+        const QImage image = control->grab().toImage();
+        shown = test::ReadFrameNumber(image, test::FitPicture(picture, image.size()));
+        return shown == counter;
+    };
+    Settle(kPictureWaitMs, read);
+    ++m_figures.checkpoints;
+    if (shown == counter) {
+        ++m_figures.checkpointsMatched;
+    } else {
+        m_figures.mismatches << QStringLiteral("%1: counter %2, picture %3 (action #%4)")
+                                    .arg(w.Player().GetFileName()).arg(counter).arg(shown).arg(m_figures.actions);
+    }
+}
+
+void SoakWalk::CheckClosed(bool final)
+{
+    // The opens below re-lay out the window and let events run: the walk's steps wait.
+    const BusyWhile busy(m_busy);
+    ++m_figures.closedChecks;
+    const auto same = [this] {
+        return OpenDescriptors() == m_figures.startDescriptors && ThreadsOutsidePool() == m_figures.startThreads;
+    };
+    Settle(kTeardownWaitMs, same);
+    if (!same()) {
+        m_figures.leaks << QStringLiteral("after open #%1 (action #%2, %3): %4 descriptors, %5 threads")
+                               .arg(m_figures.opens).arg(m_figures.actions).arg(m_lastOpened)
+                               .arg(OpenDescriptors()).arg(ThreadsOutsidePool())
+                           + QStringLiteral(" (%1)").arg(ThreadNames().join(QLatin1Char(' ')));
+    }
+    m_figures.largestPool = std::max(m_figures.largestPool, PoolWorkers());
+    // Memory is sampled in the same state every time, so that samples compare: libmpv and the
+    // picture keep buffers sized for the last film shown (a 4096 x 4096 one takes some hundred
+    // megabytes), so the same small clip is opened and closed again first, and memory the
+    // allocator holds free goes back to the system.
+    m_figures.messages += m_prompts.messages.size();
+    m_prompts.fileAnswers.clear();
+    m_prompts.fileAnswers.push_back(m_media.sizingClip);
+    m_watchdog.Note(QStringLiteral("closed check after action #%1: open %2").arg(m_figures.actions).arg(m_media.sizingClip));
+    m_dialog.OnOpen();
+    m_prompts.fileAnswers.clear();
+    m_prompts.fileAnswers.push_back(m_media.refusedFile);
+    m_watchdog.Note(QStringLiteral("closed check after action #%1: open %2").arg(m_figures.actions).arg(m_media.refusedFile));
+    m_dialog.OnOpen();
+    m_watchdog.Note(QString());
+    m_figures.opens += 2;
+    m_figures.refused += 1;
+    m_stamped = false;
+    m_prompts.messages.clear();
+    malloc_trim(0);
+    const long long rss = ResidentBytes();
+    if (m_figures.opens >= m_warmupOpens)
+        m_figures.rssSamples.push_back({m_figures.opens, rss, HeapInUse()});
+    if (qEnvironmentVariableIsSet("TD_SOAK_TRACE"))
+        std::printf("soak: trace: open %lld, RSS %.1f MB, heap in use %.1f MB, %d descriptors, %d threads\n",
+                    m_figures.opens, rss / 1048576.0, HeapInUse() / 1048576.0, OpenDescriptors(), Threads());
+    if (m_figures.warmRss < 0 && m_figures.opens >= m_warmupOpens) {
+        m_figures.warmRss = rss;
+        m_figures.warmOpens = m_figures.opens;
+    }
+    if (final) {
+        m_figures.endRss = rss;
+        m_figures.endOpens = m_figures.opens;
+        m_figures.endDescriptors = OpenDescriptors();
+        m_figures.endThreads = ThreadsOutsidePool();
+    }
+}
+
+void SoakWalk::Settle(int ms, const std::function<bool()>& done)
+{
+    // Events run meanwhile (pictures, libmpv's events, the watchdog's heartbeat); the walk's own
+    // steps wait until the check is over.
+    const BusyWhile busy(m_busy);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        WaitForNextEvent(20);
+}
+
+void SoakWalk::Finish()
+{
+    Log(QStringLiteral("stop, at the end of the run"));
+    m_dialog.OnStop();
+    if (m_dialog.isMinimized())
+        m_dialog.setWindowState(m_dialog.windowState() & ~Qt::WindowMinimized);
+    // The last closed check: a refused open leaves nothing loaded. When this step runs inside a
+    // handler that is itself opening a file (a drop re-laying out the window), that open is still
+    // under way: the next step tries again.
+    OpenWithDialog(m_media.refusedFile);
+    ++m_figures.opens;
+    m_figures.messages += m_prompts.messages.size();
+    m_prompts.messages.clear();
+    if (m_dialog.m_bOpened || m_dialog.Player().GetImageSourceWidth() > 0)
+        return;
+    ++m_figures.refused;
+    m_finished = true;
+    CheckClosed(true);
+    Log(QStringLiteral("exit"));
+    m_dialog.OnExit();
+}
+
+}  // namespace td::soak
