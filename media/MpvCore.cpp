@@ -49,8 +49,6 @@ MpvHandle CreateEmbeddedMpv(QString& error)
         {n::kResumePlayback, n::kNo},
         {n::kAccessReferences, n::kNo},
         {n::kDemuxerLavfOptions, n::kLavfLocalFilesOnly},
-        {n::kDemuxerThread, n::kNo},
-        {n::kCache, n::kNo},
         {n::kLoadStatsOverlay, n::kNo},
         {n::kLoadOsdConsole, n::kNo},
         {n::kLoadAutoProfiles, n::kNo},

@@ -31,10 +31,6 @@ inline constexpr const char* kResumePlayback = "resume-playback";
 inline constexpr const char* kAccessReferences = "access-references";
 inline constexpr const char* kDemuxerLavfOptions = "demuxer-lavf-o";
 inline constexpr const char* kLavfLocalFilesOnly = "protocol_whitelist=file";
-// Local files only: the demuxer reads on the playback thread, without a thread or a cache of its
-// own (fewer wake-ups per picture; exact seeks stay well under a frame).
-inline constexpr const char* kDemuxerThread = "demuxer-thread";
-inline constexpr const char* kCache = "cache";
 // libmpv's built-in Lua scripts (statistics page, console, automatic profiles), which an embedded
 // player never shows: each costs a thread and a Lua interpreter's memory.
 inline constexpr const char* kLoadStatsOverlay = "load-stats-overlay";

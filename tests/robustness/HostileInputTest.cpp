@@ -412,7 +412,7 @@ TEST(EngineConfiguration, TrustsNoConfigurationAndFollowsNoReference) {
         {n::kConfig, "no"},          {n::kLoadScripts, "no"},      {n::kYtdl, "no"},
         {n::kLoadUnsafePlaylists, "no"}, {n::kAccessReferences, "no"}, {n::kInputDefaultBindings, "no"},
         {n::kResumePlayback, "no"},  {n::kSubAuto, "no"},          {n::kAudioFileAuto, "no"},
-        {n::kOsc, "no"},             {n::kDemuxerThread, "no"},    {n::kCache, "no"},
+        {n::kOsc, "no"},
         {n::kLoadStatsOverlay, "no"}, {n::kLoadOsdConsole, "no"}, {n::kLoadAutoProfiles, "no"},
     };
     for (const auto& [name, value] : expected) EXPECT_EQ(engine.OptionValue(name), QString::fromLatin1(value)) << name;
