@@ -1,5 +1,7 @@
 #include "media/ElementaryStreamIndex.h"
 
+#include "media/MpegVideoSyntax.h"
+
 #include <QFile>
 
 #include <array>
@@ -9,21 +11,16 @@ namespace td {
 
 namespace {
 
-constexpr uint8_t kPictureStart = 0x00;
-constexpr uint8_t kSequenceHeader = 0xB3;
+using mpegvideo::FrameRateFromCode;
+using mpegvideo::kPictureStart;
+using mpegvideo::kSequenceHeader;
+
 constexpr uint8_t kExtensionStart = 0xB5;
 constexpr uint8_t kPictureCodingExtension = 8;
 constexpr int kFrameStructure = 3;
 
 // Bytes after a start code that the parser needs to see in one piece.
 constexpr int kLookahead = 8;
-
-double FrameRateFromCode(int code)
-{
-    static constexpr std::array<double, 9> rates = {
-        0, 24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 50, 60000.0 / 1001, 60};
-    return code > 0 && code < static_cast<int>(rates.size()) ? rates[code] : 0;
-}
 
 // Walks start codes chunk by chunk, keeping the tail of each chunk so that a start code or the
 // bytes after it split across two reads are still seen whole.

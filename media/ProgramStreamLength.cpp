@@ -1,5 +1,7 @@
 #include "media/ProgramStreamLength.h"
 
+#include "media/MpegVideoSyntax.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -11,6 +13,10 @@ namespace td {
 
 namespace {
 
+using mpegvideo::FrameRateFromCode;
+using mpegvideo::kPictureStart;
+using mpegvideo::kSequenceHeader;
+
 constexpr double kClock = 90000;  // time stamps count this many ticks a second
 constexpr int64_t kTimeStampWrap = int64_t{1} << 33;
 
@@ -19,16 +25,7 @@ constexpr uint8_t kEndCode = 0xB9;
 constexpr uint8_t kFirstStreamId = 0xBB;  // system header and every stream's packets from here on
 constexpr uint8_t kFirstVideoStream = 0xE0;
 constexpr uint8_t kLastVideoStream = 0xEF;
-constexpr uint8_t kPictureStart = 0x00;
-constexpr uint8_t kSequenceHeader = 0xB3;
 constexpr uint8_t kGroupHeader = 0xB8;
-
-double FrameRateFromCode(int code)
-{
-    static constexpr std::array<double, 9> rates = {
-        0, 24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 50, 60000.0 / 1001, 60};
-    return code > 0 && code < static_cast<int>(rates.size()) ? rates[code] : 0;
-}
 
 int64_t ReadTimeStamp(const uint8_t* p)
 {
