@@ -10,6 +10,7 @@
 #include "media/MpvNames.h"
 #include "media/MpvSoftwareRender.h"
 #include "media/MpvStreamAdapter.h"
+#include "media/PlaybackState.h"
 #include "media/ProgramStreamLength.h"
 #include "media/VcdTrackReader.h"
 #include "platform/CdromDrives.h"
@@ -46,40 +47,6 @@ constexpr qint64 kSeekReportMs = 1000;
 constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
 // The largest picture decoded on one thread: PAL standard definition (720 x 576).
 constexpr int kOneThreadMaxPixels = 720 * 576;
-
-// Where the playback stands, as the engine's own commands and libmpv's events leave it.
-struct Playback {
-    bool stopped = true;      // Stop, the end or a fresh load hold the state at Stopped until Play
-    bool restarting = false;  // Play after the end: seeking back to the start
-    // While playing, the time of the picture last taken for drawing, so that the play loop's
-    // frequent questions need no round trip into libmpv's core. Not a number: ask libmpv.
-    double frameTime = kNoTime;
-    // An exact seek asked for and not yet carried out: until libmpv reports the seek done, the
-    // position is the seek's target (within a bounded wait).
-    double seekTarget = kNoTime;
-
-    void Apply(const MpvEvent& event)
-    {
-        switch (event.kind) {
-        case MpvEvent::Kind::PlaybackRestart:
-            // A seek is done: the time of the last picture taken is no longer the picture shown.
-            restarting = false;
-            seekTarget = frameTime = kNoTime;
-            break;
-        case MpvEvent::Kind::EofReached:
-            if (event.flag && !restarting)
-                stopped = true;
-            break;
-        case MpvEvent::Kind::EndFile:
-            // With keep-open only an error ends a file by itself.
-            if (event.endReason == MpvEvent::EndReason::Error)
-                stopped = true;
-            break;
-        default:
-            break;
-        }
-    }
-};
 
 // What Load learns about a file before libmpv opens it.
 struct OpenPlan {
@@ -175,6 +142,7 @@ public:
     double origin = 0;    // libmpv's time of the first picture (not 0 in elementary streams)
     bool paused = true;   // what the engine last asked of libmpv's pause
     Playback play;
+    uint64_t seeksSent = 0;  // numbers the seeks, across files, so that no late reply is taken
     QElapsedTimer seekClock;
     // A sparse AVI's slots that hold a picture (empty for every other file), and the time of the
     // slot last asked for when it holds none: the position until playback passes it. Not a
@@ -470,13 +438,12 @@ MpvEngine::Impl::FirstPicture MpvEngine::Impl::WaitForPicture(const QElapsedTime
         const std::optional<MpvEvent> event = WaitEvent(clock, deadline);
         if (!event)
             break;
-        if (event->kind == MpvEvent::Kind::PlaybackRestart) {
-            play.Apply(*event);
-            return FirstPicture::Shown;
-        }
         if (event->kind == MpvEvent::Kind::EndFile)
             return FirstPicture::Ended;
         play.Apply(*event);
+        // The start's restart, or that of the seek asked last (not of an earlier one).
+        if (event->kind == MpvEvent::Kind::PlaybackRestart && !play.SeekInFlight())
+            return FirstPicture::Shown;
     }
     return FirstPicture::Missing;
 }
@@ -595,12 +562,14 @@ void MpvEngine::Impl::SeekExact(double seconds)
     mpv_node command;
     command.format = MPV_FORMAT_NODE_ARRAY;
     command.u.list = &list;
-    if (mpv_command_node(mpv.get(), &command, nullptr) < 0)
+    // Sent without waiting, under a number of its own, so that libmpv's reply marks in its event
+    // order where this seek stands against the restarts of earlier ones.
+    const uint64_t number = ++seeksSent;
+    if (mpv_command_node_async(mpv.get(), number, &command) < 0)
         return;
-    play.seekTarget = seconds;
+    play.AskSeek(seconds, number);
     heldTime = kNoTime;
     seekClock.start();
-    play.frameTime = kNoTime;
 }
 
 void MpvEngine::Impl::SeekSeconds(double seconds)

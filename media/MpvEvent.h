@@ -14,6 +14,8 @@ struct MpvEvent {
         EndFile,          // an entry ended (see endReason)
         PlaybackRestart,  // a seek or a start has shown its first picture
         EofReached,       // the eof-reached flag changed (see flag)
+        Seek,             // libmpv starts carrying out the seek queued last
+        CommandReply,     // an asynchronous command has run (see reply and error)
     };
     enum class EndReason { Eof, Stop, Quit, Error, Redirect, Other };
 
@@ -22,6 +24,8 @@ struct MpvEvent {
     EndReason endReason = EndReason::Other;
     int endError = 0;                   // libmpv's error code when endReason is Error
     bool flag = false;                  // the new value of a flag property
+    uint64_t reply = 0;                 // the number given to the command a reply answers
+    int error = 0;                      // libmpv's error code of a command's reply (0: done)
 };
 
 }  // namespace td

@@ -44,6 +44,14 @@ std::optional<MpvEvent> Copy(const mpv_event& event)
     case MPV_EVENT_PLAYBACK_RESTART:
         copy.kind = MpvEvent::Kind::PlaybackRestart;
         return copy;
+    case MPV_EVENT_SEEK:
+        copy.kind = MpvEvent::Kind::Seek;
+        return copy;
+    case MPV_EVENT_COMMAND_REPLY:
+        copy.kind = MpvEvent::Kind::CommandReply;
+        copy.reply = event.reply_userdata;
+        copy.error = event.error;
+        return copy;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* property = static_cast<const mpv_event_property*>(event.data);
         if (qstrcmp(property->name, mpvname::kEofReached) != 0)
