@@ -10,12 +10,12 @@ namespace td {
 
 namespace {
 
-bool StartsWithPackHeader(const QString& path)
+QByteArray FirstBytes(const QString& path, qint64 count)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(4) == QByteArray("\x00\x00\x01\xba", 4);
+        return {};
+    return file.read(count);
 }
 
 }  // namespace
@@ -45,14 +45,32 @@ FileKind ClassifyFile(const QString& path)
         return FileKind::CdxaTrack;
     if (ElementaryStreamIndex::IsElementaryVideo(path))
         return FileKind::ElementaryVideo;
-    if (StartsWithPackHeader(path))
+    const QByteArray first = FirstBytes(path, 12);
+    if (first.startsWith(QByteArray("\x00\x00\x01\xba", 4)))
         return FileKind::MpegProgram;
+    if (first.size() == 12 && first.startsWith("RIFF") && first.mid(8) == "AVI ")
+        return FileKind::Avi;
     return FileKind::Other;
 }
 
 bool NeedsDemuxerOffset(FileKind kind)
 {
-    return kind != FileKind::Other;
+    return kind == FileKind::MpegProgram || kind == FileKind::CdxaTrack || kind == FileKind::ElementaryVideo;
+}
+
+const char* DemuxerFormat(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::MpegProgram:
+    case FileKind::CdxaTrack:  // read as the program stream its sectors carry
+        return "mpeg";
+    case FileKind::Avi:
+        return "avi";
+    case FileKind::ElementaryVideo:  // probed: libavformat takes a stream without pictures then
+    case FileKind::Other:
+        break;
+    }
+    return nullptr;
 }
 
 }  // namespace td

@@ -13,7 +13,8 @@
 namespace td {
 
 enum class FileKind {
-    Other,            // anything libmpv opens plainly (AVI, and whatever else it recognises)
+    Other,            // anything else libmpv recognises; it finds out what by probing
+    Avi,              // a RIFF file of form type "AVI "
     MpegProgram,      // an MPEG program stream: starts with a pack header (00 00 01 BA)
     CdxaTrack,        // a Video CD track file: RIFF of form type "CDXA" holding raw sectors
     ElementaryVideo,  // an MPEG-1/2 elementary video stream: starts with a sequence header
@@ -29,5 +30,10 @@ FileKind ClassifyFile(const QString& path);
 
 // True for the kinds whose exact seeks need the demuxer to start early (MPEG video of any packing).
 bool NeedsDemuxerOffset(FileKind kind);
+
+// libavformat's demuxer for a kind known from its first bytes, or null to let libmpv probe. Named,
+// it spares the open libmpv's probe, which clears a 10 MB buffer on every file (and so adds as
+// much to the peak memory) to learn what the first bytes already told.
+const char* DemuxerFormat(FileKind kind);
 
 }  // namespace td

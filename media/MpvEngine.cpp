@@ -53,6 +53,7 @@ struct OpenPlan {
     QByteArray url;                              // what libmpv is told to open
     int64_t bytes = 0;                           // the file's length as libmpv will read it
     bool mpegVideo = false;                      // needs the demuxer offset for exact seeks
+    const char* demuxer = nullptr;               // libavformat's demuxer, when known: no probe
     std::optional<ElementaryStreamInfo> stream;  // an elementary stream's own index
     std::optional<ProgramStreamLength> programStream;  // a program stream's own length
     std::vector<int64_t> realSlots;                    // a sparse AVI's slots that hold a picture
@@ -165,6 +166,9 @@ MpvEngine::Impl::Impl()
     }
     // Reaching the end is a stop, even once the position is moved away from the end again.
     mpv_observe_property(mpv.get(), 0, n::kEofReached, MPV_FORMAT_FLAG);
+    // Before each file opens, libmpv waits while the memory the file before it freed is handed
+    // back (MpvEventSource): the open's probe buffer takes its place instead of adding to it.
+    mpv_hook_add(mpv.get(), 0, n::kOnLoadHook, 0);
     mpv_render_context_set_update_callback(render.get(), &Impl::RenderUpdateCallback, this);
     pump.Start(MpvEventSource(mpv.get()), MpvEventWake(mpv.get()));
 }
@@ -340,6 +344,7 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
             plan.url = VcdUrl(*onCdrom);
             plan.bytes = VcdTrackReader::FileLength(*extent);
             plan.mpegVideo = true;
+            plan.demuxer = DemuxerFormat(FileKind::MpegProgram);
             VcdTrackReader track;
             if (track.Open(onCdrom->device, onCdrom->pathOnDisc))
                 plan.programStream = MeasureProgramStream(track);
@@ -350,6 +355,7 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
     plan.bytes = QFileInfo(absolute).size();
     const FileKind kind = ClassifyFile(absolute);
     plan.mpegVideo = NeedsDemuxerOffset(kind);
+    plan.demuxer = DemuxerFormat(kind);
     if (kind == FileKind::CdxaTrack) {
         plan.url = CdxaUrl(absolute);
         CdxaStream track;
@@ -363,6 +369,7 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
             // Without time stamps libmpv can neither time nor seek the packed stream: it plays
             // the bare video, timed by its pictures like any elementary stream.
             plan.url = VideoOnlyUrl(absolute);
+            plan.demuxer = nullptr;  // probed, as every elementary stream is
             plan.stream = ElementaryStreamInfo{0, 0, plan.programStream->frameRate, plan.programStream->frameCount};
         }
     } else {
@@ -376,8 +383,14 @@ QString MpvEngine::Impl::SendLoadfile(const OpenPlan& plan, int64_t& entryId)
 {
     // The path goes as an argument of its own, never inside a command string. Options given
     // with the file hold for this file only.
+    QByteArrayList options;
+    if (plan.SmallPicture())
+        options << n::kOneDecodingThread;
+    if (plan.demuxer)
+        options << QByteArray(n::kDemuxerFormat) + '=' + plan.demuxer;
+    const QByteArray joined = options.join(',');
     const char* command[] = {n::kLoadfile, plan.url.constData(), n::kReplace,
-                             plan.SmallPicture() ? n::kOneDecodingThread : nullptr, nullptr};
+                             joined.isEmpty() ? nullptr : joined.constData(), nullptr};
     MpvNode result;
     const int error = mpv_command_ret(mpv.get(), command, result.get());
     if (error < 0)

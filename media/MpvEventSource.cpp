@@ -1,6 +1,7 @@
 #include "media/MpvEventSource.h"
 
 #include "media/MpvNames.h"
+#include "platform/FreeMemory.h"
 
 #include <QByteArray>
 
@@ -72,10 +73,17 @@ EventPump::Source MpvEventSource(mpv_handle* mpv)
     return [mpv] {
         const mpv_event* event = mpv_wait_event(mpv, -1);
         EventPump::Pulled pulled;
-        if (event->event_id == MPV_EVENT_SHUTDOWN)
+        if (event->event_id == MPV_EVENT_SHUTDOWN) {
             pulled.shutdown = true;
-        else
+        } else if (event->event_id == MPV_EVENT_HOOK) {
+            // The only hook asked for: a file is about to open, the one before it is gone.
+            const auto* hook = static_cast<const mpv_event_hook*>(event->data);
+            if (qstrcmp(hook->name, mpvname::kOnLoadHook) == 0)
+                ReleaseFreeMemory();
+            mpv_hook_continue(mpv, hook->id);
+        } else {
             pulled.event = Copy(*event);
+        }
         return pulled;
     };
 }

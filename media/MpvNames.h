@@ -68,6 +68,8 @@ inline constexpr const char* kLoadfile = "loadfile";
 inline constexpr const char* kReplace = "replace";
 // Per-file option of loadfile: decode small pictures on one thread (see the engine's Load).
 inline constexpr const char* kOneDecodingThread = "vd-lavc-threads=1";
+inline constexpr const char* kDemuxerFormat = "demuxer-lavf-format";
+inline constexpr const char* kOnLoadHook = "on_load";
 inline constexpr const char* kStop = "stop";
 inline constexpr const char* kSeek = "seek";
 inline constexpr const char* kAbsoluteExact = "absolute+exact";

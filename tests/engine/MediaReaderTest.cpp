@@ -236,18 +236,24 @@ TEST_F(ReaderTest, ClassifierTellsKindsByTheirFirstBytes)
         const char* name;
         QByteArray bytes;
         FileKind kind;
+        const char* demuxer;  // libavformat's demuxer named, or null to probe
     } cases[] = {
-        {"pack.dat", QByteArray("\x00\x00\x01\xba\x44", 5), FileKind::MpegProgram},
-        {"track.mpg", CdxaFile(Sector('\x11'), 4 + 24 + 8 + 2352, 2352), FileKind::CdxaTrack},
-        {"video.avi", QByteArray("\x00\x00\x01\xb3\x16\x00\xf0\x15", 8), FileKind::ElementaryVideo},
-        {"film.mpg", QByteArray("RIFF\x10\x00\x00\x00" "AVI LIST", 16), FileKind::Other},
-        {"short.mpg", QByteArray("\x00\x00\x01", 3), FileKind::Other},
-        {"empty.mpg", QByteArray(), FileKind::Other},
+        {"pack.dat", QByteArray("\x00\x00\x01\xba\x44", 5), FileKind::MpegProgram, "mpeg"},
+        {"track.mpg", CdxaFile(Sector('\x11'), 4 + 24 + 8 + 2352, 2352), FileKind::CdxaTrack, "mpeg"},
+        {"video.avi", QByteArray("\x00\x00\x01\xb3\x16\x00\xf0\x15", 8), FileKind::ElementaryVideo, nullptr},
+        {"film.mpg", QByteArray("RIFF\x10\x00\x00\x00" "AVI LIST", 16), FileKind::Avi, "avi"},
+        {"sound.avi", QByteArray("RIFF\x10\x00\x00\x00" "WAVEfmt ", 16), FileKind::Other, nullptr},
+        {"riff.avi", QByteArray("RIFF\x10\x00\x00\x00" "AV", 10), FileKind::Other, nullptr},
+        {"short.mpg", QByteArray("\x00\x00\x01", 3), FileKind::Other, nullptr},
+        {"empty.mpg", QByteArray(), FileKind::Other, nullptr},
     };
     for (const auto& c : cases) {
         const QString path = Write(c.name, c.bytes);
         EXPECT_EQ(td::ClassifyFile(path), c.kind) << c.name;
-        EXPECT_EQ(td::NeedsDemuxerOffset(c.kind), c.kind != FileKind::Other) << c.name;
+        const bool mpeg = c.kind == FileKind::MpegProgram || c.kind == FileKind::CdxaTrack ||
+                          c.kind == FileKind::ElementaryVideo;
+        EXPECT_EQ(td::NeedsDemuxerOffset(c.kind), mpeg) << c.name;
+        EXPECT_STREQ(td::DemuxerFormat(c.kind), c.demuxer) << c.name;
         EXPECT_FALSE(td::UnplayableReason(path)) << c.name;
     }
 }
