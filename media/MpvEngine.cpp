@@ -61,8 +61,9 @@ struct OpenPlan {
     int width = 0;
     int height = 0;
 
-    // Pictures up to standard definition decode on one thread: measured here, more threads
-    // cost more CPU (their wake-ups for every picture) and gain no speed at these sizes.
+    // Pictures up to standard definition are decoded, and converted for the screen, on one
+    // thread each: measured here, more threads cost more CPU (their wake-ups for every picture)
+    // and gain no speed at these sizes, even for a window four times the picture's size.
     bool SmallPicture() const { return width > 0 && height > 0 && width * height <= kOneThreadMaxPixels; }
 };
 
@@ -385,7 +386,7 @@ QString MpvEngine::Impl::SendLoadfile(const OpenPlan& plan, int64_t& entryId)
     // with the file hold for this file only.
     QByteArrayList options;
     if (plan.SmallPicture())
-        options << n::kOneDecodingThread;
+        options << n::kOneDecodingThread << n::kOneConversionThread;
     if (plan.demuxer)
         options << QByteArray(n::kDemuxerFormat) + '=' + plan.demuxer;
     const QByteArray joined = options.join(',');

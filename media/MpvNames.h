@@ -68,6 +68,7 @@ inline constexpr const char* kLoadfile = "loadfile";
 inline constexpr const char* kReplace = "replace";
 // Per-file option of loadfile: decode small pictures on one thread (see the engine's Load).
 inline constexpr const char* kOneDecodingThread = "vd-lavc-threads=1";
+inline constexpr const char* kOneConversionThread = "zimg-threads=1";
 inline constexpr const char* kDemuxerFormat = "demuxer-lavf-format";
 inline constexpr const char* kOnLoadHook = "on_load";
 inline constexpr const char* kStop = "stop";
