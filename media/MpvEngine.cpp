@@ -167,9 +167,6 @@ MpvEngine::Impl::Impl()
     }
     // Reaching the end is a stop, even once the position is moved away from the end again.
     mpv_observe_property(mpv.get(), 0, n::kEofReached, MPV_FORMAT_FLAG);
-    // Before each file opens, libmpv waits while the memory the file before it freed is handed
-    // back (MpvEventSource): the open's probe buffer takes its place instead of adding to it.
-    mpv_hook_add(mpv.get(), 0, n::kOnLoadHook, 0);
     mpv_render_context_set_update_callback(render.get(), &Impl::RenderUpdateCallback, this);
     pump.Start(MpvEventSource(mpv.get()), MpvEventWake(mpv.get()));
 }

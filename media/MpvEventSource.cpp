@@ -1,7 +1,6 @@
 #include "media/MpvEventSource.h"
 
 #include "media/MpvNames.h"
-#include "platform/FreeMemory.h"
 
 #include <QByteArray>
 
@@ -73,17 +72,10 @@ EventPump::Source MpvEventSource(mpv_handle* mpv)
     return [mpv] {
         const mpv_event* event = mpv_wait_event(mpv, -1);
         EventPump::Pulled pulled;
-        if (event->event_id == MPV_EVENT_SHUTDOWN) {
+        if (event->event_id == MPV_EVENT_SHUTDOWN)
             pulled.shutdown = true;
-        } else if (event->event_id == MPV_EVENT_HOOK) {
-            // The only hook asked for: a file is about to open, the one before it is gone.
-            const auto* hook = static_cast<const mpv_event_hook*>(event->data);
-            if (qstrcmp(hook->name, mpvname::kOnLoadHook) == 0)
-                ReleaseFreeMemory();
-            mpv_hook_continue(mpv, hook->id);
-        } else {
+        else
             pulled.event = Copy(*event);
-        }
         return pulled;
     };
 }

@@ -70,7 +70,6 @@ inline constexpr const char* kReplace = "replace";
 inline constexpr const char* kOneDecodingThread = "vd-lavc-threads=1";
 inline constexpr const char* kOneConversionThread = "zimg-threads=1";
 inline constexpr const char* kDemuxerFormat = "demuxer-lavf-format";
-inline constexpr const char* kOnLoadHook = "on_load";
 inline constexpr const char* kStop = "stop";
 inline constexpr const char* kSeek = "seek";
 inline constexpr const char* kAbsoluteExact = "absolute+exact";
