@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace td {
@@ -199,17 +200,25 @@ std::optional<double> EndTime(const Stretch& stretch, double frameRate)
     return static_cast<double>(*reference->timeStamp) + (lastInGroup + 1 + storedAfter) * kClock / frameRate;
 }
 
-std::vector<uint8_t> ReadStretch(const ProgramStreamLengthReader::ReadAt& read, int64_t offset, int64_t bytes)
+// Bytes read from the stream. The memory is not cleared before the read: clearing the megabytes
+// that the read overwrites at once was a tenth of an open's time on the GUI thread (perf).
+struct Bytes {
+    std::unique_ptr<uint8_t[]> memory;
+    int64_t count = 0;
+    const uint8_t* data() const { return memory.get(); }
+    int64_t size() const { return count; }
+};
+
+Bytes ReadStretch(const ProgramStreamLengthReader::ReadAt& read, int64_t offset, int64_t bytes)
 {
-    std::vector<uint8_t> buffer(static_cast<size_t>(bytes));
-    int64_t got = 0;
-    while (got < bytes) {
-        const int64_t n = read(offset + got, reinterpret_cast<char*>(buffer.data()) + got, bytes - got);
+    Bytes buffer{std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(bytes)), 0};
+    while (buffer.count < bytes) {
+        const int64_t n = read(offset + buffer.count, reinterpret_cast<char*>(buffer.memory.get()) + buffer.count,
+                               bytes - buffer.count);
         if (n <= 0)
             break;
-        got += n;
+        buffer.count += n;
     }
-    buffer.resize(static_cast<size_t>(got));
     return buffer;
 }
 
@@ -258,8 +267,8 @@ std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const Read
     if (size <= 0)
         return std::nullopt;
     const bool small = size <= 2 * kEndBytes;
-    const std::vector<uint8_t> head = ReadStretch(read, 0, small ? size : kEndBytes);
-    const Stretch start = ParseStretch(head.data(), static_cast<int64_t>(head.size()));
+    const Bytes head = ReadStretch(read, 0, small ? size : kEndBytes);
+    const Stretch start = ParseStretch(head.data(), head.size());
     const double frameRate = start.frameRate;
     if (start.pictures.empty() || frameRate <= 0)
         return std::nullopt;
@@ -277,14 +286,14 @@ std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const Read
             return measured(frameRate, static_cast<int64_t>(start.pictures.size()), false);
         if (size > kMaxCountedBytes)
             return std::nullopt;
-        const std::vector<uint8_t> whole = ReadStretch(read, 0, size);
-        const Stretch all = ParseStretch(whole.data(), static_cast<int64_t>(whole.size()));
+        const Bytes whole = ReadStretch(read, 0, size);
+        const Stretch all = ParseStretch(whole.data(), whole.size());
         return measured(frameRate, static_cast<int64_t>(all.pictures.size()), false);
     }
 
     const Stretch end = small ? start : [&] {
-        const std::vector<uint8_t> tail = ReadStretch(read, size - kEndBytes, kEndBytes);
-        return ParseStretch(tail.data(), static_cast<int64_t>(tail.size()));
+        const Bytes tail = ReadStretch(read, size - kEndBytes, kEndBytes);
+        return ParseStretch(tail.data(), tail.size());
     }();
     const std::optional<double> last = EndTime(end, frameRate);
     if (!last)
