@@ -41,8 +41,11 @@ constexpr double kMpegDemuxerOffset = 1.5;
 constexpr int kFirstPictureWaitMs = 1500;
 // A first picture later than this is taken as a time stamp oddity, not as the file's time 0.
 constexpr double kMaxOrigin = 1.0;
-// How long a seek's target stands in for the position while libmpv has not reported the seek done.
-constexpr qint64 kSeekReportMs = 1000;
+// How long a seek's target stands in for the position while libmpv has not reported that seek
+// done. Every seek is followed to its own restart, a refusal or the file's end (PlaybackState.h),
+// so this only bounds what a libmpv that never answers would do; a seek on a slow, loaded machine
+// (under the sanitizers) can take over a second.
+constexpr qint64 kSeekReportMs = 5000;
 
 constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
 // The largest picture decoded on one thread: PAL standard definition (720 x 576).
