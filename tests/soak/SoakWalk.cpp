@@ -314,10 +314,6 @@ void SoakWalk::AfterOpen()
 {
     ++m_figures.opens;
     const bool loaded = m_dialog.Player().GetImageSourceWidth() > 0;
-    // Whether the film now open carries frame numbers, from what the window really opened: an
-    // Open that runs while a drop is being opened opens the dropped file, not the one chosen.
-    const QString opened = QFileInfo(m_dialog.Player().GetFileName()).fileName();
-    m_stamped = loaded && (m_stampedNames.contains(opened) || opened == QFileInfo(m_media.vcdTrack).fileName());
     if (!loaded) {
         ++m_figures.refused;
         CheckClosed(false);
@@ -335,6 +331,16 @@ void SoakWalk::AfterOpen()
             ShowLargeFilmSizes();
         }
     }
+}
+
+bool SoakWalk::StampedFilmOpen()
+{
+    // Asked of the window when it is needed, not noted at the walk's opens: an Open that runs
+    // while a drop is being opened opens the dropped file, not the one chosen, and an open starts
+    // playing, so the walk's next steps run inside it before the open itself has returned.
+    const QString opened = QFileInfo(m_dialog.Player().GetFileName()).fileName();
+    return m_dialog.Player().GetImageSourceWidth() > 0 &&
+           (m_stampedNames.contains(opened) || opened == QFileInfo(m_media.vcdTrack).fileName());
 }
 
 bool SoakWalk::LargeFilmOpen()
@@ -437,7 +443,7 @@ void SoakWalk::Checkpoint()
 {
     CPlayerDlg& w = m_dialog;
     // Only where the counter names a picture: a test clip, the frame unit, not playing.
-    if (!m_stamped || !w.m_bOpened || w.m_nPlayState == PlayState::kPlaying || w.Player().GetDisplayMode() != 1)
+    if (!StampedFilmOpen() || !w.m_bOpened || w.m_nPlayState == PlayState::kPlaying || w.Player().GetDisplayMode() != 1)
         return;
     const bool forward = Random(0, 1);
     Log(forward ? QStringLiteral("checkpoint after next") : QStringLiteral("checkpoint after previous"));
@@ -445,7 +451,7 @@ void SoakWalk::Checkpoint()
     else w.OnPreviousFrame();
     const int counter = w.m_nPosition;
     // At the end the counter reads the length, one past the last picture's number.
-    if (counter < 0 || counter >= w.m_nLength || w.m_nPlayState == PlayState::kPlaying)
+    if (counter < 0 || counter >= w.m_nLength || w.m_nPlayState == PlayState::kPlaying || !StampedFilmOpen())
         return;
     const QSize picture(w.m_nVideoWidth, w.m_nVideoHeight);
     QWidget* control = w.GetDlgItem(IDC_PLAYER);
@@ -498,7 +504,6 @@ void SoakWalk::CheckClosed(bool final)
     m_watchdog.Note(QString());
     m_figures.opens += 2;
     m_figures.refused += 1;
-    m_stamped = false;
     m_prompts.messages.clear();
     malloc_trim(0);
     const long long rss = ResidentBytes();

@@ -117,7 +117,8 @@ private:
     void Settle(int ms, const std::function<bool()>& done);
     QString NextCorpusFile();
     void ShowLargeFilmSizes();
-    bool LargeFilmOpen();
+    bool StampedFilmOpen();  // the film loaded now carries frame numbers in its pictures
+    bool LargeFilmOpen();    // the film loaded now has a picture larger than the screen
     void CheckWindow();
 
     int Random(int low, int high);  // inclusive
@@ -134,7 +135,6 @@ private:
     SoakFigures m_figures;
     bool m_busy = false;        // a check is running and lets events run: steps wait
     bool m_finished = false;
-    bool m_stamped = false;     // the file loaded now carries frame numbers in its pictures
     QString m_lastOpened;
     QStringList m_stampedNames;  // file names of the test clips, whose pictures carry frame numbers
     QStringList m_round;         // corpus files still to come in this round, the next one last
