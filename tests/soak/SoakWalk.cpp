@@ -4,6 +4,7 @@
 #include "media/MediaPlayer.h"
 #include "res/ControlIds.h"
 #include "platform/MessagePump.h"
+#include "platform/WindowPlacement.h"
 #include "player/PlayerDlg.h"
 #include "player/PlayerStates.h"
 #include "tests/soak/ProcessFigures.h"
@@ -77,6 +78,7 @@ SoakWalk::SoakWalk(CPlayerDlg& dialog, test::FakePrompts& prompts, SoakMedia med
       m_watchdog(watchdog)
 {
     for (const QString& clip : m_media.clips) m_stampedNames << QFileInfo(clip).fileName();
+    m_figures.corpusFiles = m_media.corpus.size();
 }
 
 int SoakWalk::Random(int low, int high)
@@ -95,8 +97,22 @@ void SoakWalk::Log(const QString& action)
     m_watchdog.Log(QStringLiteral("#%1 %2").arg(m_figures.actions).arg(action));
 }
 
+QString SoakWalk::NextCorpusFile()
+{
+    if (m_media.corpus.isEmpty())
+        return QString();
+    if (m_round.isEmpty()) {
+        m_round = m_media.corpus;
+        std::shuffle(m_round.begin(), m_round.end(), m_random);
+        ++m_figures.corpusRounds;
+    }
+    return m_round.takeLast();
+}
+
 void SoakWalk::Start()
 {
+    m_figures.screen = ScreenSize(&m_dialog);
+    m_dialog.Player().installEventFilter(this);
     // The counts every closed check compares with: nothing loaded, the window idle.
     OpenWithDialog(m_media.refusedFile);
     Settle(kTeardownWaitMs, [] { return false; });
@@ -131,6 +147,7 @@ void SoakWalk::Step()
     int kind = 0;
     while (roll >= kWeights[kind]) roll -= kWeights[kind++];
     DoAction(kind);
+    CheckWindow();
     const qsizetype shown = m_prompts.messages.size();
     m_figures.messages += shown;
     m_prompts.messages.clear();
@@ -142,17 +159,22 @@ void SoakWalk::DoAction(int kind)
     switch (kind) {
     case kOpen: {
         const bool clip = Random(0, 1) == 0;
-        const QString path = clip ? Pick(m_media.clips) : Pick(m_media.corpus);
+        const QString path = clip ? Pick(m_media.clips) : NextCorpusFile();
         OpenWithDialog(path);
+        // An Open that ran while a drop was being opened took the dropped name: the corpus file
+        // comes next instead, so that the round still opens it.
+        if (!clip && !m_prompts.fileAnswers.empty() && m_prompts.fileAnswers.front() == path)
+            m_round.push_back(path);
         AfterOpen();
         break;
     }
     case kDrop: {
         const bool clip = Random(0, 1) == 0;
-        const QString path = clip ? Pick(m_media.clips) : Pick(m_media.corpus);
+        const QString path = clip ? Pick(m_media.clips) : NextCorpusFile();
         Log(QStringLiteral("drop ") + path);
         m_lastOpened = path;
         DropFiles({path});
+        m_corpusOpened.insert(path);
         AfterOpen();
         break;
     }
@@ -203,7 +225,11 @@ void SoakWalk::DoAction(int kind)
         break;
     case kUserResize: {
         if (w.m_nSizeMode == SizeMode::kFullScreen || w.isMinimized()) return;
-        const QSize size(Random(200, 900), Random(150, 700));
+        // The corner dragged, as far as the screen's edge lets it go.
+        const QRect area = AvailableScreenRect(&w);
+        const int widest = std::min(900, area.x() + area.width() - w.x());
+        const int tallest = std::min(700, area.y() + area.height() - w.y());
+        const QSize size(Random(std::min(200, widest), widest), Random(std::min(150, tallest), tallest));
         Log(QStringLiteral("resize by the user to %1 x %2").arg(size.width()).arg(size.height()));
         w.resize(size);
         break;
@@ -246,12 +272,17 @@ void SoakWalk::DoAction(int kind)
 void SoakWalk::OpenWithDialog(const QString& path)
 {
     m_lastOpened = path;
+    ++m_openSerial;
     Log(QStringLiteral("open ") + path);
     // One answer for this dialog only: an Open that runs while a drop is being opened takes the
     // dropped name and shows no dialog, and its answer must not go to the next one.
     m_prompts.fileAnswers.clear();
     m_prompts.fileAnswers.push_back(path);
     m_dialog.OnOpen();
+    // The dialog took the answer: the window opened the file (an Open that runs while a drop is
+    // being opened shows no dialog).
+    if (m_prompts.fileAnswers.empty())
+        m_corpusOpened.insert(path);
 }
 
 void SoakWalk::DropFiles(const QStringList& paths)
@@ -260,6 +291,7 @@ void SoakWalk::DropFiles(const QStringList& paths)
     for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
     QMimeData data;
     data.setUrls(urls);
+    ++m_openSerial;
     const QPointF at(m_dialog.width() / 2.0, m_dialog.height() / 2.0);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&m_dialog, &enter);
@@ -271,6 +303,7 @@ void SoakWalk::OpenVcdTrack()
 {
     Log(QStringLiteral("Video CD track ") + m_media.vcdTrack);
     m_lastOpened = m_media.vcdTrack;
+    ++m_openSerial;
     m_prompts.fileAnswers.clear();
     m_prompts.fileAnswers.push_back(m_media.vcdTrack);
     m_dialog.OnVcdOpen();
@@ -281,13 +314,110 @@ void SoakWalk::AfterOpen()
 {
     ++m_figures.opens;
     const bool loaded = m_dialog.Player().GetImageSourceWidth() > 0;
-    // Whether the film now open carries frame numbers, from what the window really opened: an
-    // Open that runs while a drop is being opened opens the dropped file, not the one chosen.
-    const QString opened = QFileInfo(m_dialog.Player().GetFileName()).fileName();
-    m_stamped = loaded && (m_stampedNames.contains(opened) || opened == QFileInfo(m_media.vcdTrack).fileName());
     if (!loaded) {
         ++m_figures.refused;
         CheckClosed(false);
+        return;
+    }
+    const QSize picture(m_dialog.m_nVideoWidth, m_dialog.m_nVideoHeight);
+    if (picture.width() * picture.height() > m_figures.largestPicture.width() * m_figures.largestPicture.height())
+        m_figures.largestPicture = picture;
+    if (LargeFilmOpen()) {
+        ++m_figures.largeOpens;
+        m_largeOpenSerial = m_openSerial;
+        const QString path = m_dialog.Player().GetFileName();
+        if (!m_largeShown.contains(path)) {
+            m_largeShown.insert(path);
+            ShowLargeFilmSizes();
+        }
+    }
+}
+
+bool SoakWalk::StampedFilmOpen()
+{
+    // Asked of the window when it is needed, not noted at the walk's opens: an Open that runs
+    // while a drop is being opened opens the dropped file, not the one chosen, and an open starts
+    // playing, so the walk's next steps run inside it before the open itself has returned.
+    const QString opened = QFileInfo(m_dialog.Player().GetFileName()).fileName();
+    return m_dialog.Player().GetImageSourceWidth() > 0 &&
+           (m_stampedNames.contains(opened) || opened == QFileInfo(m_media.vcdTrack).fileName());
+}
+
+bool SoakWalk::LargeFilmOpen()
+{
+    return m_dialog.m_bOpened && m_dialog.Player().GetImageSourceWidth() > 0 &&
+           (m_dialog.m_nVideoWidth > m_figures.screen.width() || m_dialog.m_nVideoHeight > m_figures.screen.height());
+}
+
+void SoakWalk::ShowLargeFilmSizes()
+{
+    // Size x 2 asks for a window many times the screen's size, full screen for the whole screen;
+    // either way the picture is scaled down from its own size on every paint. Each size is held
+    // until its picture has been painted, events running meanwhile (the watchdog times them).
+    CPlayerDlg& w = m_dialog;
+    const BusyWhile busy(m_busy);
+    const long long open = m_openSerial;
+    if (w.isMinimized()) {
+        Log(QStringLiteral("restore"));
+        w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+    }
+    Log(QStringLiteral("size x 2 (a film larger than the screen, its first open)"));
+    w.OnDoubleSize();
+    CheckWindow();
+    Settle(kPictureWaitMs, [&] { return m_paintedDoubleAt == open; });
+    Log(QStringLiteral("full screen (a film larger than the screen, its first open)"));
+    w.OnFullSize();
+    CheckWindow();
+    Settle(kPictureWaitMs, [&] { return m_paintedFullAt == open; });
+    if (m_paintedDoubleAt != open || m_paintedFullAt != open) {
+        m_figures.largeNotShown << QStringLiteral("%1 (open #%2, action #%3): %4")
+                                       .arg(w.Player().GetFileName()).arg(open).arg(m_figures.actions)
+                                       .arg(m_paintedDoubleAt != open ? QStringLiteral("no paint at x 2")
+                                                                      : QStringLiteral("no paint at full screen"));
+    }
+    if (w.m_nSizeMode == SizeMode::kFullScreen) {
+        Log(QStringLiteral("Escape"));
+        QTest::keyClick(&w, Qt::Key_Escape);
+        CheckWindow();
+    }
+}
+
+bool SoakWalk::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == &m_dialog.Player() && m_largeOpenSerial == m_openSerial &&
+        LargeFilmOpen()) {
+        const long long open = m_openSerial;
+        if (m_dialog.m_nAppliedSizeMode == SizeMode::kDoubleSize && m_paintedDoubleAt != open) {
+            m_paintedDoubleAt = open;
+            ++m_figures.largePaintedDouble;
+        } else if (m_dialog.m_nAppliedSizeMode == SizeMode::kFullScreen && m_paintedFullAt != open) {
+            m_paintedFullAt = open;
+            ++m_figures.largePaintedFull;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SoakWalk::CheckWindow()
+{
+    // Minimised, the window has no place on the screen to check.
+    if (m_dialog.isMinimized())
+        return;
+    ++m_figures.windowChecks;
+    const QRect window = m_dialog.GetWindowRect();
+    const QSize& largest = m_figures.largestWindow;
+    if (window.width() * window.height() > largest.width() * largest.height())
+        m_figures.largestWindow = window.size();
+    const QRect screen = ScreenRect(&m_dialog);
+    if (screen.contains(window))
+        return;
+    if (m_figures.outsideScreen++ < 10) {
+        m_figures.outsideScreenSeen << QStringLiteral("after action #%1 (%2, size mode %3, picture %4 x %5): "
+                                                      "window %6 x %7 at %8,%9, screen %10 x %11")
+                                           .arg(m_figures.actions).arg(m_dialog.Player().GetFileName())
+                                           .arg(m_dialog.m_nSizeMode).arg(m_dialog.m_nVideoWidth)
+                                           .arg(m_dialog.m_nVideoHeight).arg(window.width()).arg(window.height())
+                                           .arg(window.x()).arg(window.y()).arg(screen.width()).arg(screen.height());
     }
 }
 
@@ -313,7 +443,7 @@ void SoakWalk::Checkpoint()
 {
     CPlayerDlg& w = m_dialog;
     // Only where the counter names a picture: a test clip, the frame unit, not playing.
-    if (!m_stamped || !w.m_bOpened || w.m_nPlayState == PlayState::kPlaying || w.Player().GetDisplayMode() != 1)
+    if (!StampedFilmOpen() || !w.m_bOpened || w.m_nPlayState == PlayState::kPlaying || w.Player().GetDisplayMode() != 1)
         return;
     const bool forward = Random(0, 1);
     Log(forward ? QStringLiteral("checkpoint after next") : QStringLiteral("checkpoint after previous"));
@@ -321,7 +451,7 @@ void SoakWalk::Checkpoint()
     else w.OnPreviousFrame();
     const int counter = w.m_nPosition;
     // At the end the counter reads the length, one past the last picture's number.
-    if (counter < 0 || counter >= w.m_nLength || w.m_nPlayState == PlayState::kPlaying)
+    if (counter < 0 || counter >= w.m_nLength || w.m_nPlayState == PlayState::kPlaying || !StampedFilmOpen())
         return;
     const QSize picture(w.m_nVideoWidth, w.m_nVideoHeight);
     QWidget* control = w.GetDlgItem(IDC_PLAYER);
@@ -362,6 +492,7 @@ void SoakWalk::CheckClosed(bool final)
     // megabytes), so the same small clip is opened and closed again first, and memory the
     // allocator holds free goes back to the system.
     m_figures.messages += m_prompts.messages.size();
+    ++m_openSerial;
     m_prompts.fileAnswers.clear();
     m_prompts.fileAnswers.push_back(m_media.sizingClip);
     m_watchdog.Note(QStringLiteral("closed check after action #%1: open %2").arg(m_figures.actions).arg(m_media.sizingClip));
@@ -373,7 +504,6 @@ void SoakWalk::CheckClosed(bool final)
     m_watchdog.Note(QString());
     m_figures.opens += 2;
     m_figures.refused += 1;
-    m_stamped = false;
     m_prompts.messages.clear();
     malloc_trim(0);
     const long long rss = ResidentBytes();
@@ -422,6 +552,9 @@ void SoakWalk::Finish()
         return;
     ++m_figures.refused;
     m_finished = true;
+    for (const QString& path : m_media.corpus)
+        if (!m_corpusOpened.contains(path))
+            m_figures.corpusNotOpened << path;
     CheckClosed(true);
     Log(QStringLiteral("exit"));
     m_dialog.OnExit();

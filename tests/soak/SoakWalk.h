@@ -11,12 +11,21 @@
 //     it keeps one idle worker for good and ends the others after some seconds without work,
 //     so its size follows recent work, not the number of files opened;
 //   - at checkpoints, after a frame step on one of the test clips in the frame unit, the counter
-//     names the frame the picture shows (each test clip carries its frame number in the picture).
+//     names the frame the picture shows (each test clip carries its frame number in the picture);
+//   - after every action, the window lies within its screen, whatever film is open and whatever
+//     size was asked for.
+//
+// Every file of the hostile corpus comes once in each round, in an order the seed decides, so a
+// run opens each of them however its dice fall. A film whose picture is larger than the screen
+// is shown at size x 2 and at full screen the first time it is opened (the walk's own choices
+// may show it so again later), and the walk counts the repaints of the picture it brings: the
+// run's figures prove that such films were drawn in those sizes, not only opened.
 // GUI thread only.
 
 #include "tests/soak/Watchdog.h"
 
 #include <QObject>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -51,6 +60,22 @@ struct SoakFigures {
     long long endOpens = 0;
     struct Sample { long long opens, rss, heap; };
     std::vector<Sample> rssSamples;  // after warm-up, at every closed check
+
+    long long corpusFiles = 0;       // files in the corpus
+    QStringList corpusNotOpened;     // of those, the ones no open of the walk named
+    long long corpusRounds = 0;      // rounds of the corpus begun
+    // Films whose picture is larger than the screen (the 4096 x 4096 ones of the corpus).
+    QSize screen;                    // the screen's size
+    QSize largestPicture;            // the largest picture loaded
+    long long largeOpens = 0;        // opens that loaded such a film
+    long long largePaintedDouble = 0;  // of those, the ones whose picture was painted at size x 2
+    long long largePaintedFull = 0;    // ... and at full screen
+    long long windowChecks = 0;      // window against screen, after every action
+    QSize largestWindow;             // the largest window seen (by area)
+    long long outsideScreen = 0;     // checks that found the window reaching past the screen
+    QStringList outsideScreenSeen;   // the first of those, described
+    QStringList largeNotShown;       // first opens of such films whose picture no paint showed at x 2
+                                     // or at full screen, described
 };
 
 struct SoakMedia {
@@ -72,6 +97,10 @@ public:
     void Start();
     const SoakFigures& Figures() const { return m_figures; }
 
+protected:
+    // Counts the paints of the picture control while a film larger than the screen is open.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Step();
     void ScheduleNext();
@@ -86,6 +115,11 @@ private:
     void Checkpoint();
     void CheckClosed(bool final);
     void Settle(int ms, const std::function<bool()>& done);
+    QString NextCorpusFile();
+    void ShowLargeFilmSizes();
+    bool StampedFilmOpen();  // the film loaded now carries frame numbers in its pictures
+    bool LargeFilmOpen();    // the film loaded now has a picture larger than the screen
+    void CheckWindow();
 
     int Random(int low, int high);  // inclusive
     QString Pick(const QStringList& list);
@@ -101,9 +135,17 @@ private:
     SoakFigures m_figures;
     bool m_busy = false;        // a check is running and lets events run: steps wait
     bool m_finished = false;
-    bool m_stamped = false;
     QString m_lastOpened;
-    QStringList m_stampedNames;  // file names of the test clips, whose pictures carry frame numbers     // the file loaded now carries frame numbers in its pictures
+    QStringList m_stampedNames;  // file names of the test clips, whose pictures carry frame numbers
+    QStringList m_round;         // corpus files still to come in this round, the next one last
+    QSet<QString> m_corpusOpened;
+    QSet<QString> m_largeShown;  // films larger than the screen shown at x 2 and full screen once
+    // Paints are counted per open: each open the walk starts has a number, the open that loaded a
+    // film larger than the screen is noted, and each of its sizes counts once, however many
+    // repaints follow.
+    long long m_openSerial = 0;
+    long long m_largeOpenSerial = -1;
+    long long m_paintedDoubleAt = -1, m_paintedFullAt = -1;
 };
 
 }  // namespace td::soak

@@ -238,6 +238,21 @@ int main(int argc, char** argv)
                 figures.closedChecks, static_cast<long long>(figures.leaks.size()));
     for (const QString& leak : figures.leaks.mid(0, 10))
         std::printf("soak:   %s\n", qPrintable(leak));
+    std::printf("soak: corpus: %lld files in %lld rounds begun, %lld of them never opened\n", figures.corpusFiles,
+                figures.corpusRounds, static_cast<long long>(figures.corpusNotOpened.size()));
+    for (const QString& path : figures.corpusNotOpened.mid(0, 10))
+        std::printf("soak:   never opened: %s\n", qPrintable(path));
+    std::printf("soak: films larger than the screen (%d x %d): %lld opens of them (largest picture %d x %d); "
+                "painted at size x 2 after %lld of those opens, at full screen after %lld\n",
+                figures.screen.width(), figures.screen.height(), figures.largeOpens, figures.largestPicture.width(),
+                figures.largestPicture.height(), figures.largePaintedDouble, figures.largePaintedFull);
+    for (const QString& film : figures.largeNotShown.mid(0, 10))
+        std::printf("soak:   not shown: %s\n", qPrintable(film));
+    std::printf("soak: window within the screen at %lld of %lld checks after actions; largest window %d x %d\n",
+                figures.windowChecks - figures.outsideScreen, figures.windowChecks, figures.largestWindow.width(),
+                figures.largestWindow.height());
+    for (const QString& outside : figures.outsideScreenSeen)
+        std::printf("soak:   past the screen %s\n", qPrintable(outside));
     std::printf("soak: the counter named the picture's frame at %lld of %lld checkpoints\n",
                 figures.checkpointsMatched, figures.checkpoints);
     for (const QString& mismatch : figures.mismatches.mid(0, 10))
@@ -251,6 +266,10 @@ int main(int argc, char** argv)
     if (figures.endDescriptors != figures.startDescriptors || figures.endThreads != figures.startThreads)
         missed << QStringLiteral("descriptors or threads at the end differ from the start");
     if (exited) missed << QStringLiteral("the window asked to end the process");
+    if (!figures.corpusNotOpened.isEmpty()) missed << QStringLiteral("corpus files never opened");
+    if (!figures.largeNotShown.isEmpty())
+        missed << QStringLiteral("a film larger than the screen not painted at size x 2 or full screen");
+    if (figures.outsideScreen > 0) missed << QStringLiteral("the window reached past the screen");
     std::printf("soak: %s%s\n", missed.isEmpty() ? "PASS" : "FAIL: ", qPrintable(missed.join(QStringLiteral("; "))));
     std::printf("soak: seed %llu\n", options.seed);
     return missed.isEmpty() ? 0 : 1;
