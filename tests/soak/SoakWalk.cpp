@@ -491,6 +491,14 @@ void SoakWalk::CheckClosed(bool final)
     // picture keep buffers sized for the last film shown (a 4096 x 4096 one takes some hundred
     // megabytes), so the same small clip is opened and closed again first, and memory the
     // allocator holds free goes back to the system.
+    // The window's size decides the size of its own buffers too (its backing store, the picture's
+    // image: some megabytes at full screen), so each sample is taken at size x 1, shown.
+    CPlayerDlg& w = m_dialog;
+    if (w.isMinimized())
+        w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+    if (w.m_nSizeMode == SizeMode::kFullScreen)
+        QTest::keyClick(&w, Qt::Key_Escape);
+    w.OnNormalSize();
     m_figures.messages += m_prompts.messages.size();
     ++m_openSerial;
     m_prompts.fileAnswers.clear();
