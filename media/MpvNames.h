@@ -66,7 +66,8 @@ inline constexpr const char* kOptionsPrefix = "options/";
 // Commands and their arguments.
 inline constexpr const char* kLoadfile = "loadfile";
 inline constexpr const char* kReplace = "replace";
-// Per-file option of loadfile: decode small pictures on one thread (see the engine's Load).
+// Per-file options of loadfile (see the engine's Load): small pictures decoded and converted for
+// the screen on one thread each, and libavformat's demuxer named where the first bytes tell it.
 inline constexpr const char* kOneDecodingThread = "vd-lavc-threads=1";
 inline constexpr const char* kOneConversionThread = "zimg-threads=1";
 inline constexpr const char* kDemuxerFormat = "demuxer-lavf-format";
