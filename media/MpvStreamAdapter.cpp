@@ -50,16 +50,18 @@ QByteArray Prefix(const char* protocol)
     return QByteArray(protocol) + "://";
 }
 
-int OpenCdxa(void*, char* uri, mpv_stream_cb_info* info)
+// Opens "protocol://path" on a reader of one local file; libmpv's user data is the protocol name.
+template <typename Stream>
+int OpenFileStream(void* protocol, char* uri, mpv_stream_cb_info* info)
 {
-    const QByteArray prefix = Prefix(n::kCdxaProtocol);
+    const QByteArray prefix = Prefix(static_cast<const char*>(protocol));
     const QByteArray url(uri);
     if (!url.startsWith(prefix))
         return MPV_ERROR_LOADING_FAILED;
-    auto stream = std::make_unique<CdxaStream>();
+    auto stream = std::make_unique<Stream>();
     if (!stream->Open(QFile::decodeName(url.mid(prefix.size()))))
         return MPV_ERROR_LOADING_FAILED;
-    return StreamCallbacks<CdxaStream>::HandOver(std::move(stream), info);
+    return StreamCallbacks<Stream>::HandOver(std::move(stream), info);
 }
 
 int OpenVcd(void*, char* uri, mpv_stream_cb_info* info)
@@ -78,27 +80,17 @@ int OpenVcd(void*, char* uri, mpv_stream_cb_info* info)
     return StreamCallbacks<VcdTrackReader>::HandOver(std::move(reader), info);
 }
 
-int OpenVideoOnly(void*, char* uri, mpv_stream_cb_info* info)
-{
-    const QByteArray prefix = Prefix(n::kVideoOnlyProtocol);
-    const QByteArray url(uri);
-    if (!url.startsWith(prefix))
-        return MPV_ERROR_LOADING_FAILED;
-    auto video = std::make_unique<ProgramStreamVideo>();
-    if (!video->Open(QFile::decodeName(url.mid(prefix.size()))))
-        return MPV_ERROR_LOADING_FAILED;
-    return StreamCallbacks<ProgramStreamVideo>::HandOver(std::move(video), info);
-}
-
 }  // namespace
 
 int RegisterStreamProtocols(mpv_handle* mpv)
 {
-    int error = mpv_stream_cb_add_ro(mpv, n::kCdxaProtocol, nullptr, OpenCdxa);
+    auto* cdxa = const_cast<char*>(n::kCdxaProtocol);
+    auto* videoOnly = const_cast<char*>(n::kVideoOnlyProtocol);
+    int error = mpv_stream_cb_add_ro(mpv, n::kCdxaProtocol, cdxa, OpenFileStream<CdxaStream>);
     if (error >= 0)
         error = mpv_stream_cb_add_ro(mpv, n::kVcdProtocol, nullptr, OpenVcd);
     if (error >= 0)
-        error = mpv_stream_cb_add_ro(mpv, n::kVideoOnlyProtocol, nullptr, OpenVideoOnly);
+        error = mpv_stream_cb_add_ro(mpv, n::kVideoOnlyProtocol, videoOnly, OpenFileStream<ProgramStreamVideo>);
     return error;
 }
 
