@@ -6,6 +6,7 @@
 // number, so a seek counts as done only when the picture drawn shows the asked frame.
 //   Open/*       Load of the file until picture size and length are known: the engine against a
 //                bare libmpv instance (the same instance reused, as the engine reuses its own).
+//                Open/paired_medians takes the two in turns and reports the medians and ratio.
 //   Seek/*       exact seek to a far frame, one frame step forward, one frame step back: from the
 //                call until the drawn picture shows the target. Only that part is timed.
 
@@ -19,10 +20,12 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,27 +87,33 @@ void OpenEngine(benchmark::State& state) {
     }
 }
 
-// A bare libmpv: load, wait for the file to be open, read picture size and length.
+// A bare libmpv instance: load, wait for the file to be open, read picture size and length.
 // waitForPicture: also wait for the first decoded picture, as the engine does.
 // nullAudio: audio straight to the null output; otherwise libmpv's own choice of output with the
 // fall-back to null, as the engine has it (on a machine without sound every output is tried).
-void OpenBare(benchmark::State& state, bool waitForPicture, bool nullAudio) {
-    mpv_handle* mpv = mpv_create();
-    if (nullAudio) mpv_set_option_string(mpv, "ao", "null");
-    for (const char* option : {"config=no", "terminal=no", "idle=yes", "pause=yes", "keep-open=yes",
-                               "vo=null", "audio-fallback-to-null=yes", "load-scripts=no", "ytdl=no", "osc=no"}) {
-        const QByteArray pair(option);
-        const int eq = pair.indexOf('=');
-        mpv_set_option_string(mpv, pair.left(eq).constData(), pair.mid(eq + 1).constData());
+class BareLibmpv {
+public:
+    BareLibmpv(bool waitForPicture, bool nullAudio) : m_mpv(mpv_create()), m_waitForPicture(waitForPicture) {
+        if (nullAudio) mpv_set_option_string(m_mpv, "ao", "null");
+        for (const char* option : {"config=no", "terminal=no", "idle=yes", "pause=yes", "keep-open=yes", "vo=null",
+                                   "audio-fallback-to-null=yes", "load-scripts=no", "ytdl=no", "osc=no"}) {
+            const QByteArray pair(option);
+            const int eq = pair.indexOf('=');
+            mpv_set_option_string(m_mpv, pair.left(eq).constData(), pair.mid(eq + 1).constData());
+        }
+        mpv_initialize(m_mpv);
     }
-    mpv_initialize(mpv);
-    const QByteArray path = g_clip.toUtf8();
-    const auto open = [&]() -> bool {
+    ~BareLibmpv() { mpv_terminate_destroy(m_mpv); }
+    BareLibmpv(const BareLibmpv&) = delete;
+    BareLibmpv& operator=(const BareLibmpv&) = delete;
+
+    bool Open(const QString& clip) {
+        const QByteArray path = clip.toUtf8();
         const char* command[] = {"loadfile", path.constData(), "replace", nullptr};
-        mpv_command(mpv, command);
+        mpv_command(m_mpv, command);
         bool loaded = false;
         for (;;) {
-            mpv_event* event = mpv_wait_event(mpv, 5);
+            mpv_event* event = mpv_wait_event(m_mpv, 5);
             if (event->event_id == MPV_EVENT_NONE || event->event_id == MPV_EVENT_END_FILE) {
                 if (event->event_id == MPV_EVENT_END_FILE &&
                     static_cast<mpv_event_end_file*>(event->data)->reason != MPV_END_FILE_REASON_ERROR)
@@ -112,23 +121,67 @@ void OpenBare(benchmark::State& state, bool waitForPicture, bool nullAudio) {
                 break;
             }
             if (event->event_id == MPV_EVENT_FILE_LOADED) loaded = true;
-            if (loaded && (!waitForPicture || event->event_id == MPV_EVENT_PLAYBACK_RESTART)) break;
+            if (loaded && (!m_waitForPicture || event->event_id == MPV_EVENT_PLAYBACK_RESTART)) break;
         }
         int64_t width = 0, height = 0;
         double duration = 0;
-        mpv_get_property(mpv, "width", MPV_FORMAT_INT64, &width);
-        mpv_get_property(mpv, "height", MPV_FORMAT_INT64, &height);
-        mpv_get_property(mpv, "duration", MPV_FORMAT_DOUBLE, &duration);
+        mpv_get_property(m_mpv, "width", MPV_FORMAT_INT64, &width);
+        mpv_get_property(m_mpv, "height", MPV_FORMAT_INT64, &height);
+        mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration);
         return loaded && width > 0 && duration > 0;
-    };
-    open();
+    }
+
+private:
+    mpv_handle* m_mpv;
+    bool m_waitForPicture;
+};
+
+void OpenBare(benchmark::State& state, bool waitForPicture, bool nullAudio) {
+    BareLibmpv bare(waitForPicture, nullAudio);
+    bare.Open(g_clip);
     for (auto _ : state) {
-        if (!open()) {
+        if (!bare.Open(g_clip)) {
             state.SkipWithError("bare load failed");
             break;
         }
     }
-    mpv_terminate_destroy(mpv);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The engine's Load and the bare load to its first picture taken in turns, one of each per
+// iteration, so that both meet the same moments of a shared machine; the medians of each and
+// their ratio are reported as counters. Timed separate runs of the two drift apart by more than
+// the margin the target leaves.
+void OpenPaired(benchmark::State& state) {
+    td::MpvEngine engine;
+    BareLibmpv bare(true, false);
+    engine.Load(g_clip);
+    bare.Open(g_clip);
+    std::vector<double> engineMs, bareMs;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        const bool engineOk = engine.Load(g_clip).ok;
+        engineMs.push_back(clock.nsecsElapsed() / 1e6);
+        clock.start();
+        const bool bareOk = bare.Open(g_clip);
+        bareMs.push_back(clock.nsecsElapsed() / 1e6);
+        if (!engineOk || !bareOk) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        state.SetIterationTime((engineMs.back() + bareMs.back()) / 1e3);
+    }
+    if (engineMs.empty()) return;
+    const double engineMedian = Median(engineMs), bareMedian = Median(bareMs);
+    state.counters["engine_ms"] = engineMedian;
+    state.counters["bare_first_picture_ms"] = bareMedian;
+    state.counters["ratio"] = engineMedian / bareMedian;
 }
 
 // Times one seek per iteration from a starting frame to a target frame.
@@ -195,6 +248,7 @@ int main(int argc, char** argv) {
     ++argv;
     --argc;
 
+    benchmark::RegisterBenchmark("Open/paired_medians", OpenPaired)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
     benchmark::RegisterBenchmark("Open/engine", OpenEngine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
     for (const bool nullAudio : {false, true})
         for (const bool picture : {false, true})

@@ -208,6 +208,7 @@ private:
     void BindControls();
     void WidenCounterToFit();
     void ShowPosition(int position);
+    bool FilmPlays() const;  // the window or the control says the film is playing
     void StepBy(StepKind kind);
     void SeekTo(double position, bool released);
     void AnimateColourButtons();

@@ -9,10 +9,16 @@
 
 namespace td {
 
+bool CPlayerDlg::FilmPlays() const {
+    // Fast forward plays the last unit with the window counting as paused: what stops the film
+    // asks the control as well as the window.
+    return m_nPlayState == PlayState::kPlaying || m_player->GetPlayState() == CMediaPlayer::kPlaying;
+}
+
 void CPlayerDlg::StepBy(StepKind kind) {
     if (!m_bOpened) return;
     const bool forward = kind == StepKind::Forward;
-    if (m_nPlayState == PlayState::kPlaying) {
+    if (FilmPlays()) {
         m_nPlayState = PlayState::kPaused;
         m_player->Pause();
     }
@@ -38,7 +44,7 @@ void CPlayerDlg::OnNextFrame() {
 
 void CPlayerDlg::OnFastRewind() {
     if (!m_bOpened) return;
-    if (m_nPlayState == PlayState::kPlaying) {
+    if (FilmPlays()) {
         m_player->Pause();
         m_nPlayState = PlayState::kPaused;
     }
@@ -60,7 +66,10 @@ void CPlayerDlg::OnFastForward() {
     m_player->SetPlayCount(1);
     PlayLoop();
     if (m_bLoop) m_player->SetPlayCount(0);
-    ShowPosition(m_nLength);
+    // The end reached: the counter reads the length. A rewind, step or stop given while the last
+    // unit played has stopped the film elsewhere, and the play loop has shown that place.
+    if (m_player->GetPlayState() == CMediaPlayer::kStopped && m_player->GetCurrentPosition() >= m_dDuration - 1.0)
+        ShowPosition(m_nLength);
     EnableDlgItem(IDC_STOP, false);
     EnableDlgItem(IDC_PAUSE, false);
 }

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMimeData>
@@ -48,9 +49,12 @@ constexpr int kWeights[kActionCount] = {
 
 // Pictures arrive asynchronously; a check waits this long for the picture before it counts.
 constexpr int kPictureWaitMs = 3000;
-// libmpv ends some of its threads and files after a load has returned; a closed check waits
-// this long for the counts to come back before it reports a leak.
-constexpr int kTeardownWaitMs = 2000;
+// libmpv ends its video output's thread after a stop has returned, in its own time: on a loaded
+// machine that took over 2 s in two of some 1,500 closes. A closed check waits this long for the
+// counts to come back before it reports a leak; the slowest return is reported as a figure.
+constexpr int kTeardownWaitMs = 10000;
+// Before the starting counts are taken, the first open's threads are given this long to end.
+constexpr int kStartWaitMs = 2000;
 
 // Holds the walk's steps back for as long as it lives; nests.
 class BusyWhile {
@@ -115,7 +119,7 @@ void SoakWalk::Start()
     m_dialog.Player().installEventFilter(this);
     // The counts every closed check compares with: nothing loaded, the window idle.
     OpenWithDialog(m_media.refusedFile);
-    Settle(kTeardownWaitMs, [] { return false; });
+    Settle(kStartWaitMs, [] { return false; });
     m_figures.startDescriptors = OpenDescriptors();
     m_figures.startThreads = ThreadsOutsidePool();
     m_figures.opens = 0;
@@ -466,8 +470,11 @@ void SoakWalk::Checkpoint()
     if (shown == counter) {
         ++m_figures.checkpointsMatched;
     } else {
-        m_figures.mismatches << QStringLiteral("%1: counter %2, picture %3 (action #%4)")
-                                    .arg(w.Player().GetFileName()).arg(counter).arg(shown).arg(m_figures.actions);
+        // What led there, and where the engine itself says it is.
+        m_figures.mismatches << QStringLiteral("%1: counter %2, picture %3, engine %4 (action #%5, %7), after:\n      %6")
+                                    .arg(w.Player().GetFileName()).arg(counter).arg(shown)
+                                    .arg(w.Player().GetCurrentPosition()).arg(m_figures.actions)
+                                    .arg(m_watchdog.LastActions().join(QStringLiteral("\n      "))).arg(QDateTime::currentDateTime().toString("hh:mm:ss.zzz"));
     }
 }
 
@@ -479,8 +486,13 @@ void SoakWalk::CheckClosed(bool final)
     const auto same = [this] {
         return OpenDescriptors() == m_figures.startDescriptors && ThreadsOutsidePool() == m_figures.startThreads;
     };
-    Settle(kTeardownWaitMs, same);
-    if (!same()) {
+    QElapsedTimer teardown;
+    teardown.start();
+    // Judged by the wait's own answer: libmpv starts a worker now and then (named like the
+    // program until it names itself), so a count taken again just after could catch one.
+    const bool back = Settle(kTeardownWaitMs, same);
+    m_figures.slowestTeardownMs = std::max(m_figures.slowestTeardownMs, teardown.elapsed());
+    if (!back) {
         m_figures.leaks << QStringLiteral("after open #%1 (action #%2, %3): %4 descriptors, %5 threads")
                                .arg(m_figures.opens).arg(m_figures.actions).arg(m_lastOpened)
                                .arg(OpenDescriptors()).arg(ThreadsOutsidePool())
@@ -532,15 +544,20 @@ void SoakWalk::CheckClosed(bool final)
     }
 }
 
-void SoakWalk::Settle(int ms, const std::function<bool()>& done)
+bool SoakWalk::Settle(int ms, const std::function<bool()>& done)
 {
     // Events run meanwhile (pictures, libmpv's events, the watchdog's heartbeat); the walk's own
     // steps wait until the check is over.
     const BusyWhile busy(m_busy);
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < ms)
+    for (;;) {
+        if (done())
+            return true;
+        if (clock.elapsed() >= ms)
+            return false;
         WaitForNextEvent(20);
+    }
 }
 
 void SoakWalk::Finish()

@@ -52,6 +52,7 @@ struct SoakFigures {
     QStringList mismatches;        // counter against picture, described
     long long closedChecks = 0;    // descriptors and threads after a file was closed
     QStringList leaks;             // closed checks that did not come back to the start, described
+    long long slowestTeardownMs = 0;  // the longest wait for the counts to come back after a close
     int startDescriptors = -1, endDescriptors = -1;
     int startThreads = -1, endThreads = -1;   // not counting libmpv's worker pool
     int largestPool = 0;                      // the most workers libmpv's pool had at a check
@@ -114,7 +115,7 @@ private:
     void SlideTo(int x, bool withMouse);
     void Checkpoint();
     void CheckClosed(bool final);
-    void Settle(int ms, const std::function<bool()>& done);
+    bool Settle(int ms, const std::function<bool()>& done);  // true once done() said so
     QString NextCorpusFile();
     void ShowLargeFilmSizes();
     bool StampedFilmOpen();  // the film loaded now carries frame numbers in its pictures

@@ -234,8 +234,9 @@ int main(int argc, char** argv)
                 "(besides libmpv's worker pool, at most %d workers)\n",
                 figures.startDescriptors, figures.endDescriptors, figures.startThreads, figures.endThreads,
                 figures.largestPool);
-    std::printf("soak: after %lld closed files, %lld did not return to the starting counts\n",
-                figures.closedChecks, static_cast<long long>(figures.leaks.size()));
+    std::printf("soak: after %lld closed files, %lld did not return to the starting counts (the slowest came back "
+                "after %lld ms)\n",
+                figures.closedChecks, static_cast<long long>(figures.leaks.size()), figures.slowestTeardownMs);
     for (const QString& leak : figures.leaks.mid(0, 10))
         std::printf("soak:   %s\n", qPrintable(leak));
     std::printf("soak: corpus: %lld files in %lld rounds begun, %lld of them never opened\n", figures.corpusFiles,
@@ -270,6 +271,7 @@ int main(int argc, char** argv)
     if (!figures.largeNotShown.isEmpty())
         missed << QStringLiteral("a film larger than the screen not painted at size x 2 or full screen");
     if (figures.outsideScreen > 0) missed << QStringLiteral("the window reached past the screen");
+    if (!figures.mismatches.isEmpty()) missed << QStringLiteral("the counter and the picture disagreed");
     std::printf("soak: %s%s\n", missed.isEmpty() ? "PASS" : "FAIL: ", qPrintable(missed.join(QStringLiteral("; "))));
     std::printf("soak: seed %llu\n", options.seed);
     return missed.isEmpty() ? 0 : 1;

@@ -153,6 +153,25 @@ TEST_F(ModesThemes, CounterModeWithAFileChangesUnitLengthAndStep) {
     EXPECT_EQ(Text(IDC_FRAMES), QStringLiteral("Frame"));
 }
 
+TEST_F(ModesThemes, CounterModeSwitchedAwayFromTheStartShowsThePositionInTheNewUnit) {
+    CPlayerDlg& window = StartStill();
+    OpenClip(QStringLiteral("clip.mpg"), FakeMedia{352, 240, 25.0, 150});  // 6 seconds
+    for (int i = 0; i < 15; ++i) Press(IDC_NEXT);  // frame 75, 3 s
+    ASSERT_EQ(Text(IDC_COUNTER), QStringLiteral("75/150 Frame"));
+    // The number before the slash is the picture's place in the unit just chosen, never the
+    // number the other unit gave; the slider's thumb follows it.
+    const struct { int button; const char* counter; int slider; } cases[] = {
+        {IDC_SECONDS, "3/6 Sec", 3},
+        {IDC_FRAMES, "75/150 Frame", 75},
+    };
+    for (const auto& c : cases) {
+        Press(c.button);
+        EXPECT_EQ(Text(IDC_COUNTER), QString::fromLatin1(c.counter)) << c.button;
+        EXPECT_EQ(window.m_nPosition, c.slider) << c.button;
+        EXPECT_EQ(window.PositionSlider().value(), c.slider) << c.button;
+    }
+}
+
 TEST_F(ModesThemes, CounterModeWithoutAFileWaitsForTheNextOpen) {
     CPlayerDlg& window = StartStill();
     Press(IDC_SECONDS);

@@ -195,6 +195,36 @@ TEST_F(Transport, FastForwardPlaysTheLastUnitAndRestoresTheLoopCount) {
     }
 }
 
+TEST_F(Transport, FastForwardInterruptedLeavesTheFilmWhereTheOtherCommandPutIt) {
+    // While fast forward plays the last unit the window counts as paused; a rewind, a step or a
+    // stop given meanwhile must still stop the film, and fast forward must not then claim the end.
+    // A 4 s film at 250 pictures a second, counted in seconds: the last unit is 250 pictures long,
+    // time enough to step in.
+    const struct { const char* name; int command; int64_t lowest, highest; const char* counter; } cases[] = {
+        {"fast rewind", IDC_FR, 0, 0, "0/4 Sec"},
+        {"step back", IDC_PREV, 500, 749, "2/4 Sec"},  // one second back from 3.x s
+        {"stop", IDC_STOP, 0, 0, "0/4 Sec"},
+    };
+    for (const auto& c : cases) {
+        CPlayerDlg& window = Start();
+        OpenClip(QStringLiteral("clip.mpg"), FakeMedia{352, 240, 250.0, 1000});
+        window.OnViewTime();
+        DuringPlayback(3, [&] {
+            if (c.command == IDC_FR) window.OnFastRewind();
+            else if (c.command == IDC_PREV) window.OnPreviousFrame();
+            else window.OnStop();
+        });
+        window.OnFastForward();
+        EXPECT_NE(engine.State(), EngineState::Playing) << c.name;
+        EXPECT_GE(engine.PositionFrame(), c.lowest) << c.name;
+        EXPECT_LE(engine.PositionFrame(), c.highest) << c.name;
+        EXPECT_EQ(engine.seeks.back(), engine.PositionFrame()) << c.name;
+        EXPECT_EQ(Text(IDC_COUNTER), QString::fromLatin1(c.counter)) << c.name;
+        EXPECT_EQ(window.PositionSlider().value(), window.m_nPosition) << c.name;
+        dialog.reset();
+    }
+}
+
 TEST_F(Transport, SliderReleaseMapsPixelsToPositionByPlayState) {
     // The slider spans the file: its left end is frame 0, its right end the length (100).
     const struct { int state; int x; bool seeks; int64_t frame; } cases[] = {
