@@ -14,14 +14,11 @@ void CPlayerDlg::RefreshCounter() {
     m_strUnit = m_nCounterMode == 1 ? QStringLiteral("Frame") : QStringLiteral("Sec");
     // A stopped player shows its length as its position. Otherwise the position is read again in
     // the unit just set: the number kept from before counts in the other unit.
-    if (m_nPlayState == PlayState::kStopped) {
-        m_nPosition = m_nLength;
-    } else if (m_bOpened) {
-        m_dPosition = m_player->GetCurrentPosition();
-        m_nPosition = static_cast<int>(m_dPosition);
-    }
+    const bool readAgain = m_nPlayState != PlayState::kStopped && m_bOpened;
+    if (m_nPlayState == PlayState::kStopped) m_nPosition = m_nLength;
+    else if (readAgain) m_nPosition = static_cast<int>(m_dPosition = m_player->GetCurrentPosition());
     m_sliderPosition->setRange(0, m_nLength);
-    if (m_nPlayState != PlayState::kStopped && m_bOpened) m_sliderPosition->setValue(m_nPosition);
+    if (readAgain) m_sliderPosition->setValue(m_nPosition);
     m_strCounter = QStringLiteral("%1/%2 %3").arg(m_nPosition).arg(m_nLength).arg(m_strUnit);
     UpdateData(false);
 }

@@ -14,11 +14,11 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 #include <QUrl>
 
@@ -471,10 +471,11 @@ void SoakWalk::Checkpoint()
         ++m_figures.checkpointsMatched;
     } else {
         // What led there, and where the engine itself says it is.
-        m_figures.mismatches << QStringLiteral("%1: counter %2, picture %3, engine %4 (action #%5, %7), after:\n      %6")
+        m_figures.mismatches << QStringLiteral("%1: counter %2, picture %3, engine %4 (action #%5, %6), after:\n      %7")
                                     .arg(w.Player().GetFileName()).arg(counter).arg(shown)
                                     .arg(w.Player().GetCurrentPosition()).arg(m_figures.actions)
-                                    .arg(m_watchdog.LastActions().join(QStringLiteral("\n      "))).arg(QDateTime::currentDateTime().toString("hh:mm:ss.zzz"));
+                                    .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")))
+                                    .arg(m_watchdog.LastActions().join(QStringLiteral("\n      ")));
     }
 }
 
