@@ -52,6 +52,9 @@ MpvHandle CreateEmbeddedMpv(QString& error)
         {n::kLoadStatsOverlay, n::kNo},
         {n::kLoadOsdConsole, n::kNo},
         {n::kLoadAutoProfiles, n::kNo},
+        {n::kSwsAllowZimg, n::kNo},
+        {n::kSwsFast, n::kYes},
+        {n::kSwsScaler, n::kSwsBilinear},
     };
     for (const auto& [name, value] : options)
         mpv_set_option_string(mpv.get(), name, value);

@@ -386,7 +386,7 @@ QString MpvEngine::Impl::SendLoadfile(const OpenPlan& plan, int64_t& entryId)
     // with the file hold for this file only.
     QByteArrayList options;
     if (plan.SmallPicture())
-        options << n::kOneDecodingThread << n::kOneConversionThread;
+        options << n::kOneDecodingThread;
     if (plan.demuxer)
         options << QByteArray(n::kDemuxerFormat) + '=' + plan.demuxer;
     const QByteArray joined = options.join(',');

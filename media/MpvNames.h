@@ -36,6 +36,15 @@ inline constexpr const char* kLavfLocalFilesOnly = "protocol_whitelist=file";
 inline constexpr const char* kLoadStatsOverlay = "load-stats-overlay";
 inline constexpr const char* kLoadOsdConsole = "load-osd-console";
 inline constexpr const char* kLoadAutoProfiles = "load-auto-profiles";
+// How the software renderer turns decoded pictures into the window's 32-bit pixels: libswscale's
+// fast path (its SIMD table conversion when the size is kept, bilinear when scaled) rather than
+// zimg, which converts through floating point with random dither. At 352 x 240 that is about a
+// fifth of the player's CPU while playing; the colours stay those of the picture's own matrix
+// and range.
+inline constexpr const char* kSwsAllowZimg = "sws-allow-zimg";
+inline constexpr const char* kSwsFast = "sws-fast";
+inline constexpr const char* kSwsScaler = "sws-scaler";
+inline constexpr const char* kSwsBilinear = "bilinear";
 
 // Runtime properties.
 inline constexpr const char* kPause = "pause";
@@ -66,10 +75,9 @@ inline constexpr const char* kOptionsPrefix = "options/";
 // Commands and their arguments.
 inline constexpr const char* kLoadfile = "loadfile";
 inline constexpr const char* kReplace = "replace";
-// Per-file options of loadfile (see the engine's Load): small pictures decoded and converted for
-// the screen on one thread each, and libavformat's demuxer named where the first bytes tell it.
+// Per-file options of loadfile (see the engine's Load): small pictures decoded on one thread,
+// and libavformat's demuxer named where the first bytes tell it.
 inline constexpr const char* kOneDecodingThread = "vd-lavc-threads=1";
-inline constexpr const char* kOneConversionThread = "zimg-threads=1";
 inline constexpr const char* kDemuxerFormat = "demuxer-lavf-format";
 inline constexpr const char* kStop = "stop";
 inline constexpr const char* kSeek = "seek";

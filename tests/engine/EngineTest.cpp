@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 using td::EngineState;
@@ -437,6 +439,43 @@ TEST_F(EngineTest, RendersTrueColours)
     EXPECT_GT(colour.red(), 180);
     EXPECT_LT(colour.blue(), 80);
     EXPECT_LT(colour.green(), 80);
+}
+
+// The engine converts pictures for the screen the fast way. Against a careful conversion of the
+// same decoded picture (make-test-media's first352/first704), at its own size and scaled to twice
+// it, the colours must agree. Measured: the fast conversion differs by at most 3.1 levels on
+// average (1.5 % of pixels by more than 64, at colour edges, where it takes chroma unblended);
+// zimg's by 1.1; limited range taken as full by 15, the HD matrix in place of the SD one by 22.
+TEST_F(EngineTest, PicturesMatchACarefulConversionOfTheSameFrame)
+{
+    LoadOk(Media("clip352.mpg"));
+    ASSERT_EQ(SettleOn(0), 0);
+    for (const QSize size : {QSize(352, 240), QSize(704, 480)}) {
+        SCOPED_TRACE(size.width());
+        QFile file(Media(QStringLiteral("first%1.bgr0").arg(size.width()).toLatin1().constData()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QByteArray reference = file.readAll();
+        ASSERT_EQ(reference.size(), size.width() * size.height() * 4);
+        QImage image(size, QImage::Format_RGB32);
+        ASSERT_TRUE(engine->RenderFrame(image));
+        double sum[3] = {};
+        int far = 0;  // pixels with a channel more than 64 levels away
+        for (int y = 0; y < size.height(); ++y) {
+            const auto* want = reinterpret_cast<const uchar*>(reference.constData()) + y * size.width() * 4;
+            const QRgb* got = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const int d[3] = {std::abs(qBlue(got[x]) - want[4 * x]), std::abs(qGreen(got[x]) - want[4 * x + 1]),
+                                  std::abs(qRed(got[x]) - want[4 * x + 2])};
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += d[c];
+                far += std::max({d[0], d[1], d[2]}) > 64;
+            }
+        }
+        const double pixels = size.width() * size.height();
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LT(sum[c] / pixels, 5.0) << "channel " << c << " (blue, green, red)";
+        EXPECT_LT(far / pixels, 0.03);
+    }
 }
 
 TEST_F(EngineTest, VideoCdFileGivesTheMpegStreamByteForByte)
