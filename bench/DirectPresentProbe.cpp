@@ -71,20 +71,37 @@ class Presenter {
 public:
     Presenter(xcb_connection_t* connection, NativeArea* picture, NativeArea* counter)
         : m_x(connection), m_picture(picture->winId()), m_counterWindow(counter ? counter->winId() : 0) {
+        const xcb_query_extension_reply_t* shm = xcb_get_extension_data(m_x, &xcb_shm_id);
+        if (!shm || !shm->present) return;
         for (ShmImage& image : m_images) {
             const int id = shmget(IPC_PRIVATE, kStride * kHeight, IPC_CREAT | 0600);
-            image.data = static_cast<uint8_t*>(shmat(id, nullptr, 0));
+            if (id == -1) return;
+            void* data = shmat(id, nullptr, 0);
+            if (data == reinterpret_cast<void*>(-1)) {
+                shmctl(id, IPC_RMID, nullptr);
+                return;
+            }
+            image.data = static_cast<uint8_t*>(data);
             image.segment = xcb_generate_id(m_x);
-            xcb_shm_attach(m_x, image.segment, id, 0);
+            xcb_generic_error_t* error = xcb_request_check(m_x, xcb_shm_attach_checked(m_x, image.segment, id, 0));
+            // Gone once both sides have let go of it.
             shmctl(id, IPC_RMID, nullptr);
+            if (error) {
+                free(error);
+                return;
+            }
             std::memset(image.data, 0, kStride * kHeight);
         }
+        m_ok = true;
         m_gc = xcb_generate_id(m_x);
         xcb_create_gc(m_x, m_gc, m_picture, 0, nullptr);
         xcb_flush(m_x);
         picture->repaint = [this] { PutPicture(m_shown); xcb_flush(m_x); };
         if (counter) counter->repaint = [this] { PutCounter(); xcb_flush(m_x); };
     }
+
+    // False when the X server offers no MIT-SHM or a shared image could not be made.
+    bool Ok() const { return m_ok; }
 
     // The image to draw the next picture into, once the X server is done reading it.
     QImage Back() {
@@ -135,20 +152,25 @@ private:
     std::array<ShmImage, 2> m_images;
     int m_next = 0;
     int m_shown = 0;
+    bool m_ok = false;
     QImage m_counter{200, 18, QImage::Format_RGB32};
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: td-bench-direct-present CLIP [--qt-counter]\n");
         return 2;
     }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "td-bench-direct-present: needs an X11 display (DISPLAY is not set)\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
     const bool qtCounter = argc > 2 && std::strcmp(argv[2], "--qt-counter") == 0;
     auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection()) {
         std::fprintf(stderr, "td-bench-direct-present: needs an X11 display\n");
         return 2;
     }
@@ -169,6 +191,10 @@ int main(int argc, char** argv) {
     window.show();
     QCoreApplication::processEvents();
     Presenter presenter(x11->connection(), picture, counter);
+    if (!presenter.Ok()) {
+        std::fprintf(stderr, "td-bench-direct-present: the X server's shared memory (MIT-SHM) is not usable\n");
+        return 2;
+    }
 
     QString error;
     td::MpvHandle mpv = td::CreateEmbeddedMpv(error);
