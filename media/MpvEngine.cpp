@@ -197,6 +197,13 @@ void MpvEngine::Impl::DrainEvents()
 {
     for (const MpvEvent& event : pump.Take())
         play.Apply(event);
+    // A film that has played to its end is stopped, and libmpv must hold it. libmpv pauses at the
+    // end only once the audio has drained; a seek made before that (a rewind right after the
+    // end) would otherwise play on from the new place while the engine reports the stop.
+    if (loaded && play.stopped && !play.restarting && !paused) {
+        SetFlag(mpv.get(), n::kPause, true);
+        paused = true;
+    }
 }
 
 Playback MpvEngine::Impl::Current() const

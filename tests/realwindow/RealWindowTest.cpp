@@ -78,6 +78,27 @@ TEST_F(RealWindow, FastRewindShowsTheStartAndFastForwardPlaysOutTheEnd) {
     EXPECT_EQ(WaitForFrame(kClipFrames - 1), kClipFrames - 1);
 }
 
+
+TEST_F(RealWindow, FastRewindJustAfterFastForwardReachedTheEndHoldsTheStart) {
+    // Fast forward plays the last picture and stops at the end. A rewind given within the next few
+    // tens of milliseconds comes before libmpv has paused at the end (it waits for the audio to
+    // drain): the film must still stay on its first picture, not play on from there. Rewinds at
+    // 30 delays spread over 60 ms, each one after fast forward has started.
+    CPlayerDlg& window = OpenClip352();
+    for (int delay = 0; delay < 60; delay += 2) {
+        window.OnFastRewind();
+        QTimer::singleShot(delay, &window, [&window] { window.OnFastRewind(); });
+        window.OnFastForward();
+        QTest::qWait(delay + 5);  // the rewind may also come after fast forward has returned
+        ASSERT_EQ(Counter(), QStringLiteral("0/150 Frame")) << delay;
+        ASSERT_EQ(WaitForFrame(0), 0) << delay;
+        QTest::qWait(150);  // several pictures' time: a film playing on would have moved
+        EXPECT_EQ(ShownFrame(), 0) << delay;
+        EXPECT_NE(window.Player().GetPlayState(), CMediaPlayer::kPlaying) << delay;
+        EXPECT_EQ(window.Player().GetCurrentPosition(), 0.0) << delay;
+    }
+}
+
 TEST_F(RealWindow, SliderReleaseWhilePausedShowsThePictureUnderThePointer) {
     CPlayerDlg& window = OpenClip352();
     window.OnPause();
