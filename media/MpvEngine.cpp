@@ -635,7 +635,10 @@ void MpvEngine::Impl::Play()
     if (!loaded)
         return;
     DrainEvents();  // a stop libmpv reported before this Play is overruled by it
-    if (GetFlag(mpv.get(), n::kEofReached)) {
+    // At the end, Play starts again from the beginning; but a seek asked for and not yet carried
+    // out (fast forward's, to the last second) takes the film away from the end by itself, and
+    // libmpv reports the end until it runs.
+    if (!play.SeekInFlight() && GetFlag(mpv.get(), n::kEofReached)) {
         // Until the restart has shown its first picture libmpv still reports the end.
         play.restarting = true;
         SeekExact(origin);

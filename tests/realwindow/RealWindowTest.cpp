@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace td::test {
@@ -78,6 +79,26 @@ TEST_F(RealWindow, FastRewindShowsTheStartAndFastForwardPlaysOutTheEnd) {
     EXPECT_EQ(WaitForFrame(kClipFrames - 1), kClipFrames - 1);
 }
 
+
+TEST_F(RealWindow, FastForwardAgainAtTheEndPlaysOnlyTheLastPicture) {
+    // At the end libmpv still reports the end while fast forward's seek to the last picture is on
+    // its way; Play must not take that for a film to start again from the beginning. The counter
+    // is watched while each fast forward plays: it must never fall back below the last picture.
+    CPlayerDlg& window = OpenClip352();
+    window.OnFastForward();
+    ASSERT_EQ(Counter(), QStringLiteral("150/150 Frame"));
+    for (int again = 0; again < 3; ++again) {
+        int lowest = kClipFrames;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { lowest = std::min(lowest, window.m_nPosition); });
+        watch.start(5);
+        window.OnFastForward();
+        watch.stop();
+        EXPECT_GE(lowest, kClipFrames - 2) << again;
+        EXPECT_EQ(Counter(), QStringLiteral("150/150 Frame")) << again;
+        EXPECT_EQ(WaitForFrame(kClipFrames - 1), kClipFrames - 1) << again;
+    }
+}
 
 TEST_F(RealWindow, FastRewindJustAfterFastForwardReachedTheEndHoldsTheStart) {
     // Fast forward plays the last picture and stops at the end. A rewind given within the next few
