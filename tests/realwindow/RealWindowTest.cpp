@@ -79,7 +79,6 @@ TEST_F(RealWindow, FastRewindShowsTheStartAndFastForwardPlaysOutTheEnd) {
     EXPECT_EQ(WaitForFrame(kClipFrames - 1), kClipFrames - 1);
 }
 
-
 TEST_F(RealWindow, FastForwardAgainAtTheEndPlaysOnlyTheLastPicture) {
     // At the end libmpv still reports the end while fast forward's seek to the last picture is on
     // its way; Play must not take that for a film to start again from the beginning. The counter
