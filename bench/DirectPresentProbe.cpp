@@ -16,6 +16,7 @@
 // X11 only (it needs MIT-SHM); it plays the clip in a loop until it is killed.
 
 #include "media/MpvCore.h"
+#include "media/MpvNames.h"
 #include "media/MpvSoftwareRender.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ namespace {
 
 constexpr int kWidth = 352;
 constexpr int kHeight = 240;
-constexpr double kFps = 30000.0 / 1001.0;
+constexpr double kFps = 30000.0 / 1001.0;  // run-bench's clip, 1798 pictures: the counter's unit
 
 // A child widget with an X window of its own that Qt never paints.
 class NativeArea : public QWidget {
@@ -201,18 +202,19 @@ int main(int argc, char** argv) {
     int renderError = 0;
     td::MpvRenderContext render = mpv ? td::CreateSoftwareRenderContext(mpv.get(), renderError) : nullptr;
     if (!render) {
-        std::fprintf(stderr, "td-bench-direct-present: libmpv: %s\n", qPrintable(error));
+        std::fprintf(stderr, "td-bench-direct-present: libmpv: %s\n",
+                     mpv ? mpv_error_string(renderError) : qPrintable(error));
         return 1;
     }
-    mpv_set_option_string(mpv.get(), "vd-lavc-threads", "1");
-    mpv_set_option_string(mpv.get(), "loop-file", "inf");
+    namespace n = td::mpvname;
+    mpv_set_option_string(mpv.get(), n::kLoopFile, n::kInf);
 
     // The same hand-over as the engine's: the update callback posts to the GUI thread, which reads
     // the picture's time once and draws.
     QObject gui;
     auto onPicture = [&] {
         if (!(mpv_render_context_update(render.get()) & MPV_RENDER_UPDATE_FRAME)) return;
-        const double time = td::GetDouble(mpv.get(), "time-pos", 0);
+        const double time = td::GetDouble(mpv.get(), n::kTimePos, 0);
         QImage target = presenter.Back();
         td::RenderSoftware(render.get(), target);
         const long long frame = std::llround(time * kFps);
@@ -224,9 +226,10 @@ int main(int argc, char** argv) {
         render.get(), [](void* context) { (*static_cast<std::function<void()>*>(context))(); }, &post);
 
     const QByteArray clip = QFile::encodeName(QString::fromLocal8Bit(argv[1]));
-    const char* load[] = {"loadfile", clip.constData(), nullptr};
+    // Loaded as the engine loads a small picture: one decoding thread, for this file only.
+    const char* load[] = {n::kLoadfile, clip.constData(), n::kReplace, n::kOneDecodingThread, nullptr};
     mpv_command(mpv.get(), load);
-    mpv_set_property_string(mpv.get(), "pause", "no");
+    td::SetFlag(mpv.get(), n::kPause, false);
     std::printf("picture %dx%d\n", kWidth, kHeight);
     std::fflush(stdout);
     return app.exec();
