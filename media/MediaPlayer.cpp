@@ -1,6 +1,6 @@
 #include "media/MediaPlayer.h"
 
-#include "media/SoftwareVideoSurface.h"
+#include "media/VideoSurface.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -11,7 +11,7 @@
 namespace td {
 
 CMediaPlayer::CMediaPlayer(QWidget* parent)
-    : QWidget(parent), m_surface(std::make_unique<SoftwareVideoSurface>(*this)) {
+    : QWidget(parent), m_surface(CreateVideoSurface(*this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -21,6 +21,10 @@ void CMediaPlayer::SetEngine(IMediaEngine* engine) {
     m_engine = engine;
     m_surface->SetEngine(engine);
     update();
+}
+
+bool CMediaPlayer::PresentsDirectly() const {
+    return m_surface->PresentsDirectly();
 }
 
 void CMediaPlayer::SetFileName(const QString& name) {

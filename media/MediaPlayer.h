@@ -3,8 +3,8 @@
 //
 // It offers exactly the properties and methods the player window uses and turns them into calls
 // on a playback engine (IMediaEngine, not owned, which must outlive the control). Its pictures are
-// drawn by its video surface (IVideoSurface; today the software one), which it only hands the
-// engine and its paint events.
+// drawn by its video surface (IVideoSurface, chosen for the display by CreateVideoSurface), which
+// it only hands the engine and its paint events.
 //
 // Units: DisplayMode 1 counts in frames, 0 in seconds; Duration and CurrentPosition use the unit
 // in force. Writing CurrentPosition is an exact seek, clamped to 0..length.
@@ -31,6 +31,8 @@ public:
 
     void SetEngine(IMediaEngine* engine);
     IMediaEngine* Engine() const { return m_engine; }
+    // Whether its pictures reach the screen without Qt's repaint (IVideoSurface::PresentsDirectly).
+    bool PresentsDirectly() const;
 
     void SetFileName(const QString& name);
     QString GetFileName() const { return m_fileName; }

@@ -55,12 +55,17 @@ void SoftwareVideoSurface::SetEngine(IMediaEngine* engine)
         m_engine->SetFrameReadyCallback([this] { m_control.update(); });
 }
 
-bool SoftwareVideoSurface::Render(QImage& target)
+bool SoftwareVideoSurface::RenderOpaque(IMediaEngine& engine, QImage& target)
 {
-    if (!m_engine->RenderFrame(target))
+    if (!engine.RenderFrame(target))
         return false;
     MakeOpaque(target);
     return true;
+}
+
+bool SoftwareVideoSurface::Render(QImage& target)
+{
+    return RenderOpaque(*m_engine, target);
 }
 
 bool SoftwareVideoSurface::PaintInPlace(QPainter& painter)

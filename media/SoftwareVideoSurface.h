@@ -28,6 +28,10 @@ public:
     void SetEngine(IMediaEngine* engine) override;
     void Paint(QPainter& painter) override;
 
+    // Draws the engine's current picture into target (Format_RGB32) with every pixel opaque.
+    // False when there is no picture.
+    static bool RenderOpaque(IMediaEngine& engine, QImage& target);
+
 private:
     bool PaintInPlace(QPainter& painter);
     bool Render(QImage& target);

@@ -14,8 +14,12 @@
 //     behind it by that alpha;
 //   - never block the GUI thread waiting for a picture's display time.
 //
-// The one surface today is the software surface (SoftwareVideoSurface): libmpv's software
-// renderer draws into memory and Qt's raster painter shows it. A GPU surface would implement the
+// Two surfaces, both on libmpv's software renderer, which draws into memory:
+//   - the software surface (SoftwareVideoSurface) shows the picture with Qt's raster painter, on
+//     every platform (X11, Wayland, offscreen);
+//   - the X11 surface (X11VideoSurface) puts it straight on a native child window through shared
+//     memory, without Qt's repaint, where the display allows (CreateVideoSurface chooses).
+// A GPU surface would implement the
 // same interface on libmpv's OpenGL render API: it would put an OpenGL widget (QOpenGLWidget) of
 // its own over the whole control, create its render context on the engine's core with the
 // widget's GL context (MPV_RENDER_API_TYPE_OPENGL, get_proc_address), render into the widget's
@@ -24,6 +28,8 @@
 // then have to offer that render context alongside RenderFrame, which is the software path.
 //
 // Threading: GUI thread only.
+
+#include <memory>
 
 class QPainter;
 class QWidget;
@@ -41,6 +47,13 @@ public:
     virtual void SetEngine(IMediaEngine* engine) = 0;
     // Draws the current picture over the whole control; called from the control's paint event.
     virtual void Paint(QPainter& painter) = 0;
+    // Whether pictures reach the screen without Qt's repaint. The player then draws its frame
+    // counter the same way, so that a playing film needs no repaint of the window at all.
+    virtual bool PresentsDirectly() const { return false; }
 };
+
+// The best surface for this display: the X11 one where pictures can be put directly, otherwise
+// the software one. TD_VIDEO_SURFACE=software asks for the software one everywhere.
+std::unique_ptr<IVideoSurface> CreateVideoSurface(QWidget& control);
 
 }  // namespace td

@@ -1,14 +1,31 @@
 #include "platform/StaticText.h"
 
+#include "platform/X11Pixels.h"
+
 #include <QEvent>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
 
+#include <cmath>
+
 namespace td {
 
 CStaticText::CStaticText(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+CStaticText::~CStaticText() = default;
+
+void CStaticText::PaintDirectly() {
+    if (m_direct || !CanPutPixelsDirectly()) return;
+    MakeDirectlyPainted(*this);
+    m_direct = true;
+}
+
+QPaintEngine* CStaticText::paintEngine() const {
+    // Drawn directly, the widget has no paint engine of its own: Qt then leaves its window alone.
+    return m_direct ? nullptr : QLabel::paintEngine();
+}
 
 void CStaticText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
@@ -20,10 +37,46 @@ void CStaticText::changeEvent(QEvent* event) {
 }
 
 void CStaticText::paintEvent(QPaintEvent* event) {
-    if (!PaintGlyphs()) QLabel::paintEvent(event);
+    // A grab or render() redirects the painting into its own device even when drawn directly.
+    if (m_direct && !redirected(nullptr)) {
+        PutDirectly();
+        return;
+    }
+    {
+        QPainter painter(this);
+        if (PaintGlyphs(painter)) return;
+    }
+    QLabel::paintEvent(event);
 }
 
-bool CStaticText::PaintGlyphs() {
+void CStaticText::PutDirectly() {
+    // What Qt would show: the window's background behind the label (its palette's, as the
+    // dialog fills it), then the text.
+    const qreal ratio = devicePixelRatioF();
+    QImage image(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)), QImage::Format_RGB32);
+    if (image.isNull()) return;
+    image.setDevicePixelRatio(ratio);
+    image.fill(palette().color(backgroundRole()));
+    {
+        QPainter painter(&image);
+        painter.setFont(font());
+        if (!PaintGlyphs(painter)) {
+            style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                                  palette(), isEnabled(), text(), foregroundRole());
+        }
+    }
+    if (!m_pixels) m_pixels = std::make_unique<X11Pixels>(*this);
+    if (m_pixels->Put(image)) return;
+    // This window cannot take pixels directly after all: Qt paints it again from now on.
+    m_pixels.reset();
+    m_direct = false;
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    setAttribute(Qt::WA_NoSystemBackground, false);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
+}
+
+bool CStaticText::PaintGlyphs(QPainter& painter) {
     const QString content = text();
     if (wordWrap() || textFormat() != Qt::PlainText || frameWidth() != 0 || margin() != 0 || indent() > 0 ||
         content.isEmpty())
@@ -59,7 +112,6 @@ bool CStaticText::PaintGlyphs() {
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
 
-    QPainter painter(this);
     const QPalette& colours = palette();
     painter.setPen(isEnabled() ? colours.color(foregroundRole()) : colours.color(QPalette::Disabled, foregroundRole()));
     painter.drawGlyphRun(origin, run);

@@ -7,10 +7,17 @@
 // looked up once per character and placed by their advances and the font's kerning, as the text
 // engine places them; anything else (another script, a combining mark, a control character, a
 // character only a fallback font holds, a rich text, wrapping) is left to QLabel.
+//
+// A text that changes with every picture of a playing film can also be put on the screen
+// directly (PaintDirectly): it becomes a native X11 child window that Qt does not repaint, drawn
+// into an image of its own and put there (X11Pixels), with the same glyphs and colours. Where
+// that is not possible it stays as it is.
 
 #include <QHash>
 #include <QLabel>
 #include <QRawFont>
+
+#include <memory>
 
 namespace td {
 
@@ -18,6 +25,14 @@ class CStaticText : public QLabel {
     Q_OBJECT
 public:
     explicit CStaticText(const QString& text, QWidget* parent = nullptr);
+    ~CStaticText() override;
+
+    // From now on the text is put on its own X11 window, past Qt's repaint (call before it is
+    // first shown). Does nothing where the display cannot take pixels that way.
+    void PaintDirectly();
+    bool PaintsDirectly() const { return m_direct; }
+
+    QPaintEngine* paintEngine() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,13 +45,16 @@ private:
         qreal baseline = 0;  // from the top of the line
     };
 
-    bool PaintGlyphs();
+    bool PaintGlyphs(QPainter& painter);
+    void PutDirectly();
     Glyph LookUp(QChar c);
     qreal Kerning(QChar left, QChar right);
 
     QRawFont m_rawFont;             // the font the label's characters come in; set by the first
     QHash<char16_t, Glyph> m_glyphs;
     QHash<quint32, qreal> m_kerning;  // (left << 16 | right) -> change of the left one's advance
+    bool m_direct = false;
+    std::unique_ptr<class X11Pixels> m_pixels;
 };
 
 }  // namespace td

@@ -8,6 +8,7 @@
 #include "layout/PlayerLayout.h"
 #include "player/AccessibleNames.h"
 #include "media/MediaPlayer.h"
+#include "platform/StaticText.h"
 #include "res/ControlIds.h"
 #include "res/Templates.h"
 
@@ -53,6 +54,11 @@ void CPlayerDlg::BindControls() {
     m_sliderVolume = qobject_cast<CTrackSlider*>(GetDlgItem(IDC_VOLUME_SLIDER));
     m_sliderPosition = qobject_cast<CTrackSlider*>(GetDlgItem(IDC_POSITION_SLIDER));
     m_player = qobject_cast<CMediaPlayer*>(GetDlgItem(IDC_PLAYER));
+    // The counter changes with every picture: where pictures skip Qt's repaint, so does it, and a
+    // playing film then repaints nothing of the window but the slider's thumb when it moves.
+    if (m_player && m_player->PresentsDirectly()) {
+        if (auto* counter = qobject_cast<CStaticText*>(GetDlgItem(IDC_COUNTER))) counter->PaintDirectly();
+    }
     m_btnSeconds = button(IDC_SECONDS);
     m_btnLoopOff = button(IDC_LOOP_OFF);
     m_btnFrames = button(IDC_FRAMES);

@@ -1,0 +1,88 @@
+#pragma once
+// Putting pixels straight on a native X11 child window, past Qt's repaint.
+//
+// For what changes with every picture of a playing film (the picture itself, the frame counter).
+// A repaint through Qt costs a pass over the window's buffer and an X round trip each time; at 30
+// pictures a second that was the larger part of the player's CPU on a small picture. A widget
+// drawn this way is a native child window that Qt does not paint (MakeDirectlyPainted): its paint
+// events still come as usual, for an update() or an expose, and in them it puts its own pixels
+// with an X11Pixels.
+//
+// Only on the xcb platform, and only for a window whose visual is 24-bit TrueColor with pixels of
+// 32 bits, 0x00RRGGBB, least significant byte first: QImage::Format_RGB32's layout, so an image is
+// put as it is. Shared-memory images need MIT-SHM 1.2 (segments passed as file descriptors, which
+// work across containers where System V segments do not). Wayland, the offscreen platform, other
+// visuals and displays without shared memory keep Qt's painting: callers check Ok() and fall back.
+//
+// Threading: GUI thread only (the connection is Qt's own; xcb is safe to share).
+
+#include <QImage>
+#include <QSize>
+
+#include <array>
+#include <cstdint>
+
+class QWidget;
+
+namespace td {
+
+// Whether this process shows its windows on an X11 display whose pixels can be put this way.
+bool CanPutPixelsDirectly();
+// Whether that display also takes pictures in shared memory (MIT-SHM 1.2). Asked once.
+bool CanSharePicturesWithDisplay();
+
+// Makes a widget a native child window that Qt never paints; call before it is first shown. Its
+// class must return no paint engine (paintEngine() returning nullptr) while it is drawn this way.
+// Only the widget and its ancestors become native windows, never its siblings.
+void MakeDirectlyPainted(QWidget& widget);
+
+class X11Pixels {
+public:
+    // window: a widget made native (MakeDirectlyPainted); its window must exist (winId()).
+    explicit X11Pixels(QWidget& window);
+    ~X11Pixels();
+    X11Pixels(const X11Pixels&) = delete;
+    X11Pixels& operator=(const X11Pixels&) = delete;
+
+    // False when this window's pixels cannot be put directly (no X11, another visual).
+    bool Ok() const { return m_depth != 0; }
+
+    // Puts a Format_RGB32 image at the window's top-left corner through the connection (copied):
+    // for small images such as a line of text. False when nothing could be put.
+    bool Put(const QImage& image);
+
+    // A picture in memory shared with the X server, at least `size` device pixels, to draw the
+    // next picture into; the one the server may still be reading is never handed out. Null image
+    // when shared memory is not available or a segment could not be made.
+    QImage Back(QSize size);
+    // Puts the image Back last handed out and sends it on at once. False if there was none.
+    bool PutBack();
+
+private:
+    struct Segment {
+        uint8_t* data = nullptr;
+        size_t bytes = 0;
+        uint32_t id = 0;           // the server's name for the segment; 0 while none
+        QSize size;
+        uint32_t fence = 0;        // sequence of a reply to collect before drawing into it again
+        bool fencePending = false;
+    };
+
+    bool MakeSegment(Segment& segment, QSize size);
+    void FreeSegment(Segment& segment);
+    void WaitUntilRead(Segment& segment);
+    void Fence(Segment& segment);
+    bool EnsureGc();
+
+    void* m_connection = nullptr;  // xcb_connection_t*
+    uint32_t m_window = 0;
+    uint32_t m_gc = 0;
+    uint8_t m_depth = 0;
+    uint32_t m_maxRequestBytes = 0;
+    bool m_shm = false;
+    std::array<Segment, 2> m_segments;
+    int m_next = 0;
+    bool m_backOut = false;
+};
+
+}  // namespace td
