@@ -1,0 +1,331 @@
+// Pictures and the frame counter put straight on an X11 display, past Qt's repaint: what reaches
+// the screen (read back from the X server, not from Qt) is the picture the engine is at and the
+// counter Qt itself would draw, through seeks, steps, playing, themes and sizes; clicks pass
+// through to the control; a grab still shows the picture; and where the display cannot take
+// pictures that way, the software surface shows them instead.
+//
+// Runs under Xvfb (a real X server): X11Surface.*, X11Pixels.* and X11SurfaceFallback.* with
+// MIT-SHM, X11WithoutSharedMemory.* on a server started without it.
+
+#include "media/MediaPlayer.h"
+#include "media/MpvEngine.h"
+#include "platform/DialogColors.h"
+#include "platform/StaticText.h"
+#include "platform/X11Pixels.h"
+#include "tests/support/RealPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <set>
+
+namespace td::test {
+namespace {
+
+constexpr QSize kClip(352, 240);
+
+// What the X server shows now in the widget's rectangle, read back from the screen.
+QImage OnScreen(const QWidget& widget) {
+    QCoreApplication::processEvents();
+    const QPoint at = widget.mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), widget.width(), widget.height()).toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// What Qt draws for the widget itself (render(), the path QWidget::grab takes).
+QImage DrawnByQt(QWidget& widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int ScreenFrame(const QWidget& picture) {
+    const QImage shown = OnScreen(picture);
+    return ReadFrameNumber(shown, FitPicture(kClip, shown.size()));
+}
+
+// Lets events run until the screen's picture shows `frame`, for at most 3 s; the frame last seen.
+int WaitForScreenFrame(const QWidget& picture, int frame) {
+    QElapsedTimer clock;
+    clock.start();
+    int shown = ScreenFrame(picture);
+    while (shown != frame && clock.elapsed() < 3000) {
+        QTest::qWait(10);
+        shown = ScreenFrame(picture);
+    }
+    return shown;
+}
+
+// The counter as Qt paints such a label on this screen: a label of its own (Qt's painting, not put
+// directly) with the counter's text, font, colours and size, in a window of its own beside the
+// player, read back from the screen.
+QImage QtPaintsOnScreen(const CStaticText& counter) {
+    CStaticText label(counter.text());
+    label.setFont(counter.font());
+    label.setPalette(counter.palette());
+    label.setAlignment(counter.alignment());
+    label.setAutoFillBackground(true);  // as the dialog fills the counter's background
+    label.setWindowFlag(Qt::FramelessWindowHint);
+    label.setGeometry(QRect(QPoint(700, 700), counter.size()));
+    label.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&label));
+    QTest::qWait(20);
+    return OnScreen(label);
+}
+
+// Lets events run until the counter on the screen is what Qt paints for it, for at most 3 s.
+bool CounterOnScreenMatches(CStaticText& counter) {
+    const QImage expected = QtPaintsOnScreen(counter);
+    QElapsedTimer clock;
+    clock.start();
+    while (OnScreen(counter) != expected) {
+        if (clock.elapsed() > 3000) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+class X11Surface : public RealPlayerTest {
+protected:
+    void SetUp() override {
+        RealPlayerTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under an X server (xvfb-run)";
+    }
+    QWidget& Picture() const { return *dialog->GetDlgItem(IDC_PLAYER); }
+    CStaticText& Counter() const { return *qobject_cast<CStaticText*>(dialog->GetDlgItem(IDC_COUNTER)); }
+    int Position() const { return static_cast<int>(dialog->Player().GetCurrentPosition()); }
+
+    // The picture on screen is the engine's, the counter says so, and the counter on screen is
+    // pixel for pixel what Qt draws for it.
+    void ExpectScreenShows(int frame, const char* after) {
+        EXPECT_EQ(Position(), frame) << after;
+        EXPECT_EQ(WaitForScreenFrame(Picture(), frame), frame) << after;
+        EXPECT_EQ(Counter().text(), QStringLiteral("%1/150 Frame").arg(frame)) << after;
+        EXPECT_TRUE(CounterOnScreenMatches(Counter())) << after;
+    }
+};
+
+TEST_F(X11Surface, PictureAndCounterReachTheScreenThroughSeeksStepsAndPause) {
+    CPlayerDlg& window = OpenClip(QStringLiteral("clip352.mpg"));
+    ASSERT_TRUE(window.Player().PresentsDirectly());
+    ASSERT_TRUE(Counter().PaintsDirectly());
+    // The picture is a window of its own over the whole control, and the counter is one too.
+    auto* canvas = Picture().findChild<QWidget*>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_TRUE(canvas->internalWinId());
+    EXPECT_EQ(canvas->geometry(), Picture().rect());
+    EXPECT_TRUE(Counter().internalWinId());
+    // Only those and their parents: the buttons stay drawn by Qt in their window's buffer.
+    EXPECT_FALSE(window.GetDlgItem(IDC_PLAY)->internalWinId());
+
+    ExpectScreenShows(0, "open");
+    window.OnNextFrame();
+    ExpectScreenShows(Position(), "a step forward");
+    EXPECT_GT(Position(), 0);
+    EXPECT_EQ(window.OnSld(IDC_POSITION_SLIDER, Picture().width() / 2), 1);
+    ExpectScreenShows(Position(), "a click on the slider");
+    window.OnPreviousFrame();
+    ExpectScreenShows(Position(), "a step back");
+
+    // Playing: the screen's picture moves on, and the counter stays with it.
+    std::set<int> seen;
+    bool paused = false;
+    QTimer sampler;
+    sampler.setInterval(120);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (window.m_nPlayState != 2) return;
+        const int shown = ScreenFrame(Picture());
+        const int counter = Counter().text().section(QLatin1Char('/'), 0, 0).toInt();
+        if (shown >= 0) {
+            seen.insert(shown);
+            EXPECT_NEAR(shown, counter, 3);
+        }
+        if (!paused && seen.size() >= 6) {
+            paused = true;
+            window.OnPause();
+        }
+    });
+    sampler.start();
+    window.OnPlay();  // returns when the pause ends the play loop
+    sampler.stop();
+    ASSERT_TRUE(paused) << "the picture on screen did not move on";
+    window.OnNextFrame();  // from the pause, a step settles counter and picture on one frame
+    ExpectScreenShows(Position(), "a step after the pause");
+
+    // Qt's own drawing of the window (a grab) shows the same picture.
+    const QImage grabbed = DrawnByQt(Picture());
+    EXPECT_EQ(ReadFrameNumber(grabbed, FitPicture(kClip, grabbed.size())), Position());
+}
+
+TEST_F(X11Surface, ThemesAndSizesReachTheDirectWindows) {
+    CPlayerDlg& window = OpenClip(QStringLiteral("clip352.mpg"));
+    ASSERT_TRUE(window.Player().PresentsDirectly());
+    // The dialog colours as the program's colour schemes set them: blue with white text, then
+    // yellow with black.
+    for (const auto& [background, text] : {std::pair{QColor(7, 146, 255), QColor(Qt::white)},
+                                           std::pair{QColor(250, 247, 152), QColor(Qt::black)}}) {
+        SetDialogBkColor(background, text);
+        EXPECT_TRUE(CounterOnScreenMatches(Counter())) << background.name().toStdString();
+        // The counter's background is the scheme's, as around it.
+        EXPECT_EQ(OnScreen(Counter()).pixelColor(0, 0), background);
+    }
+
+    const QSize normal = Picture().size();
+    window.OnDoubleSize();
+    QTest::qWait(100);
+    ASSERT_NE(Picture().size(), normal);
+    auto* canvas = Picture().findChild<QWidget*>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->geometry(), Picture().rect());
+    ExpectScreenShows(0, "double size");
+    window.OnNormalSize();
+    QTest::qWait(100);
+    EXPECT_EQ(canvas->geometry(), Picture().rect());
+    ExpectScreenShows(0, "back to the video size");
+}
+
+TEST(X11SurfaceControl, ClicksOnThePicturePassThroughToTheControl) {
+    MpvEngine engine;
+    ASSERT_TRUE(engine.IsValid());
+    CMediaPlayer player;
+    player.SetEngine(&engine);
+    player.SetFileName(QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(QStringLiteral("clip352.mpg")));
+    ASSERT_TRUE(player.LastLoad().ok);
+    player.resize(kClip);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    ASSERT_TRUE(player.PresentsDirectly());
+    EXPECT_EQ(WaitForScreenFrame(player, 0), 0);
+
+    // Real presses from the X server, which delivers them to the picture's own window.
+    QSignalSpy clicks(&player, &CMediaPlayer::Click);
+    const QPoint at = player.mapToGlobal(QPoint(40, 30));
+    for (const char* button : {"1", "3"}) {
+        const int status = QProcess::execute(QStringLiteral("xdotool"),
+                                             {QStringLiteral("mousemove"), QString::number(at.x()),
+                                              QString::number(at.y()), QStringLiteral("click"),
+                                              QString::fromLatin1(button)});
+        ASSERT_EQ(status, 0) << "xdotool";
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (clicks.size() < 2 && clock.elapsed() < 3000) QTest::qWait(10);
+    ASSERT_EQ(clicks.size(), 2);
+    EXPECT_EQ(clicks.at(0).at(0).value<short>(), 1);
+    EXPECT_EQ(clicks.at(1).at(0).value<short>(), 2);
+    EXPECT_EQ(clicks.at(0).at(2).value<long>(), 40);
+    EXPECT_EQ(clicks.at(0).at(3).value<long>(), 30);
+}
+
+// A widget whose pixels are put directly, for the tests of the pixel layer alone.
+class DirectWidget : public QWidget {
+public:
+    DirectWidget() { MakeDirectlyPainted(*this); }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+QImage Pattern(QSize size, int seed) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7 + seed) & 0xff, (y * 5 + seed) & 0xff, (x ^ y) & 0xff));
+    return image;
+}
+
+TEST(X11Pixels, PutsExactPixelsCopiedAndThroughSharedMemory) {
+    ASSERT_TRUE(CanPutPixelsDirectly());
+    ASSERT_TRUE(CanSharePicturesWithDisplay());
+    DirectWidget widget;
+    widget.resize(97, 61);  // a width that is no multiple of anything
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    X11Pixels pixels(widget);
+    ASSERT_TRUE(pixels.Ok());
+
+    const QImage copied = Pattern(widget.size(), 11);
+    ASSERT_TRUE(pixels.Put(copied));
+    EXPECT_EQ(OnScreen(widget), copied);
+
+    // Shared images: each new picture is drawn into the one the server is not showing, and a new
+    // size takes new images.
+    for (int seed : {1, 2, 3}) {
+        QImage back = pixels.Back(widget.size());
+        ASSERT_FALSE(back.isNull());
+        const QImage picture = Pattern(widget.size(), seed * 40);
+        back.fill(Qt::black);
+        for (int y = 0; y < picture.height(); ++y) std::memcpy(back.scanLine(y), picture.constScanLine(y), back.bytesPerLine());
+        ASSERT_TRUE(pixels.PutBack());
+        EXPECT_EQ(OnScreen(widget), picture) << seed;
+    }
+    widget.resize(40, 30);
+    QTest::qWait(50);
+    QImage small = pixels.Back(widget.size());
+    ASSERT_EQ(small.size(), widget.size());
+    small.fill(qRgb(10, 200, 30));
+    ASSERT_TRUE(pixels.PutBack());
+    EXPECT_EQ(OnScreen(widget).pixel(39, 29), qRgb(10, 200, 30));
+    EXPECT_FALSE(pixels.PutBack()) << "nothing handed out to put";
+}
+
+TEST(X11Pixels, RefusesAWindowWithAnotherVisual) {
+    // A translucent window gets a 32-bit visual with alpha, which Format_RGB32 does not fill.
+    QWidget translucent;
+    translucent.setAttribute(Qt::WA_TranslucentBackground);
+    translucent.resize(50, 50);
+    translucent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&translucent));
+    EXPECT_FALSE(X11Pixels(translucent).Ok());
+}
+
+TEST(X11SurfaceFallback, AControlWhosePicturesCannotBePutDirectlyIsPaintedByQt) {
+    // Inside a translucent window the picture's window gets the parent's 32-bit visual: the X11
+    // surface finds out when it first draws and hands over to the software surface.
+    MpvEngine engine;
+    ASSERT_TRUE(engine.IsValid());
+    QWidget translucent;
+    translucent.setAttribute(Qt::WA_TranslucentBackground);
+    translucent.resize(kClip);
+    auto* player = new CMediaPlayer(&translucent);
+    player->resize(kClip);
+    player->SetEngine(&engine);
+    player->SetFileName(QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(QStringLiteral("clip352.mpg")));
+    ASSERT_TRUE(player->LastLoad().ok);
+    ASSERT_TRUE(player->PresentsDirectly());
+    translucent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&translucent));
+    QElapsedTimer clock;
+    clock.start();
+    while (player->PresentsDirectly() && clock.elapsed() < 3000) QTest::qWait(10);
+    EXPECT_FALSE(player->PresentsDirectly());
+    EXPECT_EQ(WaitForScreenFrame(*player, 0), 0);
+    // New pictures still arrive: a seek shows its frame.
+    player->SetCurrentPosition(30);
+    EXPECT_EQ(WaitForScreenFrame(*player, 30), 30);
+}
+
+TEST(X11WithoutSharedMemory, TheSoftwareSurfaceShowsThePictures) {
+    // Run on a server without MIT-SHM: pixels could be put, but not pictures in shared memory.
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_FALSE(CanSharePicturesWithDisplay()) << "run on an X server started with -extension MIT-SHM";
+    MpvEngine engine;
+    ASSERT_TRUE(engine.IsValid());
+    CMediaPlayer player;
+    player.SetEngine(&engine);
+    player.SetFileName(QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(QStringLiteral("clip352.mpg")));
+    ASSERT_TRUE(player.LastLoad().ok);
+    player.resize(kClip);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    EXPECT_FALSE(player.PresentsDirectly());
+    EXPECT_FALSE(player.internalWinId() && player.findChild<QWidget*>());
+    EXPECT_EQ(WaitForScreenFrame(player, 0), 0);
+}
+
+}  // namespace
+}  // namespace td::test
