@@ -3,8 +3,8 @@
 // to the screen, without Qt's repaint.
 //
 // A native child window (the canvas) covers the whole control. For each new picture it asks the
-// engine to draw into one of two images in memory shared with the X server and puts that image
-// on its window at once (X11Pixels). Qt never repaints the picture, so a playing film costs no
+// engine to draw into an image in memory shared with the X server and puts that image on its
+// window at once (X11Pixels). Qt never repaints the picture, so a playing film costs no
 // pass over the window's buffer and no X round trip per picture; measured at 352 x 240 this was
 // about a fifth of the player's CPU.
 //

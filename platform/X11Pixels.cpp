@@ -119,7 +119,7 @@ X11Pixels::X11Pixels(QWidget& window) {
 X11Pixels::~X11Pixels() {
     if (!m_connection) return;
     auto* connection = static_cast<xcb_connection_t*>(m_connection);
-    for (Segment& segment : m_segments) FreeSegment(segment);
+    FreeSegment(m_segment);
     if (m_gc) xcb_free_gc(connection, m_gc);
     xcb_flush(connection);
 }
@@ -193,8 +193,7 @@ void X11Pixels::FreeSegment(Segment& segment) {
 
 void X11Pixels::Fence(Segment& segment) {
     // Requests are carried out in order: once the reply to this one is in, the put before it has
-    // been read. Collected only when the segment is next needed, two pictures later, by which
-    // time it has long arrived, so no picture waits for the server.
+    // been read. Collected only when the segment is next needed.
     segment.fence = xcb_get_input_focus(static_cast<xcb_connection_t*>(m_connection)).sequence;
     segment.fencePending = true;
 }
@@ -209,7 +208,7 @@ void X11Pixels::WaitUntilRead(Segment& segment) {
 QImage X11Pixels::Back(QSize size) {
     m_backOut = false;
     if (!Ok() || !m_shm || size.isEmpty() || !EnsureGc()) return {};
-    Segment& segment = m_segments[m_next];
+    Segment& segment = m_segment;
     if (segment.id && segment.size != size) FreeSegment(segment);
     if (!segment.id && !MakeSegment(segment, size)) return {};
     WaitUntilRead(segment);
@@ -221,13 +220,12 @@ bool X11Pixels::PutBack() {
     if (!m_backOut) return false;
     m_backOut = false;
     auto* connection = static_cast<xcb_connection_t*>(m_connection);
-    Segment& segment = m_segments[m_next];
+    Segment& segment = m_segment;
     const auto width = uint16_t(segment.size.width()), height = uint16_t(segment.size.height());
     xcb_shm_put_image(connection, m_window, m_gc, width, height, 0, 0, width, height, 0, 0, m_depth,
                       XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment.id, 0);
     Fence(segment);
     xcb_flush(connection);
-    m_next ^= 1;
     return true;
 }
 

@@ -19,7 +19,6 @@
 #include <QImage>
 #include <QSize>
 
-#include <array>
 #include <cstdint>
 
 class QWidget;
@@ -51,9 +50,11 @@ public:
     // for small images such as a line of text. False when nothing could be put.
     bool Put(const QImage& image);
 
-    // A picture in memory shared with the X server, at least `size` device pixels, to draw the
-    // next picture into; the one the server may still be reading is never handed out. Null image
-    // when shared memory is not available or a segment could not be made.
+    // A picture of `size` device pixels in memory shared with the X server, to draw the next
+    // picture into. One picture is kept, not two: before it is handed out again, the server has
+    // finished reading the last one put (a reply asked for right after that put is collected,
+    // which by the next picture of a film has long arrived, so no picture waits). Null image when
+    // shared memory is not available or a segment could not be made.
     QImage Back(QSize size);
     // Puts the image Back last handed out and sends it on at once. False if there was none.
     bool PutBack();
@@ -80,8 +81,7 @@ private:
     uint8_t m_depth = 0;
     uint32_t m_maxRequestBytes = 0;
     bool m_shm = false;
-    std::array<Segment, 2> m_segments;
-    int m_next = 0;
+    Segment m_segment;
     bool m_backOut = false;
 };
 

@@ -252,8 +252,8 @@ TEST(X11Pixels, PutsExactPixelsCopiedAndThroughSharedMemory) {
     ASSERT_TRUE(pixels.Put(copied));
     EXPECT_EQ(OnScreen(widget), copied);
 
-    // Shared images: each new picture is drawn into the one the server is not showing, and a new
-    // size takes new images.
+    // The shared image: each picture drawn into it and put reaches the screen whole, and a new
+    // size takes a new image.
     for (int seed : {1, 2, 3}) {
         QImage back = pixels.Back(widget.size());
         ASSERT_FALSE(back.isNull());
