@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -61,9 +62,14 @@ void X11VideoSurface::SetEngine(IMediaEngine* engine) {
     }
     if (m_engine) m_engine->SetFrameReadyCallback({});
     m_engine = engine;
+    // Each new picture is put at once: the callback already runs on the GUI thread, posted by the
+    // engine, so no paint event of Qt's needs to come in between. A window that is not on the
+    // screen (minimised) takes none, as Qt paints none; the expose that shows it again does.
     if (m_engine)
         m_engine->SetFrameReadyCallback([this] {
-            if (m_canvas) m_canvas->update();
+            if (!m_canvas || !m_canvas->isVisible()) return;
+            const QWindow* window = m_canvas->window()->windowHandle();
+            if (window && window->isExposed()) PaintCanvas(nullptr);
         });
     m_canvas->update();
 }
