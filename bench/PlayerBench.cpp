@@ -60,12 +60,14 @@ double MsSinceProcessStart() {
     return nowMs - startTicks * 1000.0 / sysconf(_SC_CLK_TCK);
 }
 
-// Calls back once, after the picture control has painted a picture of the loaded file.
+// Calls back once, after the picture control has painted a picture of the loaded file: the
+// control itself, or on X11 the window over it that the pictures are put on.
 class FirstPictureWatch : public QObject {
 public:
     FirstPictureWatch(td::CMediaPlayer* picture, td::IMediaEngine* engine, std::function<void()> done)
         : m_engine(engine), m_done(std::move(done)) {
         picture->installEventFilter(this);
+        for (QWidget* child : picture->findChildren<QWidget*>()) child->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint && m_engine->VideoWidth() > 0 && m_done) {
