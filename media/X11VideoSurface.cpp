@@ -4,6 +4,7 @@
 #include "platform/X11Pixels.h"
 
 #include <QEvent>
+#include <QMetaObject>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -50,12 +51,14 @@ X11VideoSurface::X11VideoSurface(QWidget& control)
     : m_control(control), m_canvas(new Canvas(*this, control)), m_software(control) {}
 
 X11VideoSurface::~X11VideoSurface() {
-    if (m_canvas && m_engine) m_engine->SetFrameReadyCallback({});
+    if (m_engine) m_engine->SetFrameReadyCallback({});
     delete m_canvas;
 }
 
 void X11VideoSurface::SetEngine(IMediaEngine* engine) {
     if (!m_canvas) {
+        // Fallen back: the software surface draws (its hand-over may still be on its way).
+        if (m_engine && m_engine != engine) m_engine->SetFrameReadyCallback({});
         m_software.SetEngine(engine);
         m_engine = engine;
         return;
@@ -113,14 +116,20 @@ void X11VideoSurface::PaintCanvas(QPainter* painter) {
 
 void X11VideoSurface::FallBack() {
     qInfo("tesaly-decoder: pictures cannot be put on this display directly; Qt paints them instead");
-    if (m_engine) m_engine->SetFrameReadyCallback({});
     Canvas* canvas = m_canvas;
     m_canvas = nullptr;
     canvas->hide();
-    // Called from the canvas's own paint event: it goes once that has returned.
+    // Called from the canvas's paint event or from the engine's frame-ready callback: the canvas
+    // goes, and the callback is handed to the software surface, once the caller has returned.
+    // Until then the callback finds no canvas and does nothing.
     canvas->deleteLater();
-    m_software.SetEngine(m_engine);
-    m_control.update();
+    QMetaObject::invokeMethod(
+        &m_control,
+        [this] {
+            m_software.SetEngine(m_engine);
+            m_control.update();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace td

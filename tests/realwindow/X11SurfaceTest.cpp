@@ -5,7 +5,8 @@
 // pictures that way, the software surface shows them instead.
 //
 // Runs under Xvfb (a real X server): X11Surface.*, X11Pixels.* and X11SurfaceFallback.* with
-// MIT-SHM, X11WithoutSharedMemory.* on a server started without it.
+// MIT-SHM, X11Surface* again at scale factor 2, X11WithoutSharedMemory.* on a server started
+// without it.
 
 #include "media/MediaPlayer.h"
 #include "media/MpvEngine.h"
@@ -69,7 +70,8 @@ QImage QtPaintsOnScreen(const CStaticText& counter) {
     label.setAlignment(counter.alignment());
     label.setAutoFillBackground(true);  // as the dialog fills the counter's background
     label.setWindowFlag(Qt::FramelessWindowHint);
-    label.setGeometry(QRect(QPoint(700, 700), counter.size()));
+    // Right of the player window, on the screen at scale factor 2 too.
+    label.setGeometry(QRect(QPoint(420, 420), counter.size()));
     label.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&label));
     QTest::qWait(20);
@@ -82,7 +84,13 @@ bool CounterOnScreenMatches(CStaticText& counter) {
     QElapsedTimer clock;
     clock.start();
     while (OnScreen(counter) != expected) {
-        if (clock.elapsed() > 3000) return false;
+        if (clock.elapsed() > 3000) {
+            if (!qEnvironmentVariableIsEmpty("TD_TEST_SHOTS")) {
+                expected.save(qEnvironmentVariable("TD_TEST_SHOTS") + QStringLiteral("/counter-expected.png"));
+                OnScreen(counter).save(qEnvironmentVariable("TD_TEST_SHOTS") + QStringLiteral("/counter-shown.png"));
+            }
+            return false;
+        }
         QTest::qWait(10);
     }
     return true;
@@ -202,7 +210,8 @@ TEST(X11SurfaceControl, ClicksOnThePicturePassThroughToTheControl) {
 
     // Real presses from the X server, which delivers them to the picture's own window.
     QSignalSpy clicks(&player, &CMediaPlayer::Click);
-    const QPoint at = player.mapToGlobal(QPoint(40, 30));
+    // xdotool counts the screen's own pixels.
+    const QPoint at = (QPointF(player.mapToGlobal(QPoint(40, 30))) * player.devicePixelRatioF()).toPoint();
     for (const char* button : {"1", "3"}) {
         const int status = QProcess::execute(QStringLiteral("xdotool"),
                                              {QStringLiteral("mousemove"), QString::number(at.x()),
