@@ -96,6 +96,15 @@ bool CounterOnScreenMatches(CStaticText& counter) {
     return true;
 }
 
+// Gives a picture control the engine and the 352 x 240 clip, at the clip's size; false when the
+// clip did not load.
+bool LoadClip352(CMediaPlayer& player, MpvEngine& engine) {
+    player.SetEngine(&engine);
+    player.SetFileName(QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(QStringLiteral("clip352.mpg")));
+    player.resize(kClip);
+    return player.LastLoad().ok;
+}
+
 class X11Surface : public RealPlayerTest {
 protected:
     void SetUp() override {
@@ -199,10 +208,7 @@ TEST(X11SurfaceControl, ClicksOnThePicturePassThroughToTheControl) {
     MpvEngine engine;
     ASSERT_TRUE(engine.IsValid());
     CMediaPlayer player;
-    player.SetEngine(&engine);
-    player.SetFileName(QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(QStringLiteral("clip352.mpg")));
-    ASSERT_TRUE(player.LastLoad().ok);
-    player.resize(kClip);
+    ASSERT_TRUE(LoadClip352(player, engine));
     player.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
     ASSERT_TRUE(player.PresentsDirectly());
@@ -301,10 +307,7 @@ TEST(X11SurfaceFallback, AControlWhosePicturesCannotBePutDirectlyIsPaintedByQt) 
     translucent.setAttribute(Qt::WA_TranslucentBackground);
     translucent.resize(kClip);
     auto* player = new CMediaPlayer(&translucent);
-    player->resize(kClip);
-    player->SetEngine(&engine);
-    player->SetFileName(QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(QStringLiteral("clip352.mpg")));
-    ASSERT_TRUE(player->LastLoad().ok);
+    ASSERT_TRUE(LoadClip352(*player, engine));
     ASSERT_TRUE(player->PresentsDirectly());
     translucent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&translucent));
@@ -325,10 +328,7 @@ TEST(X11WithoutSharedMemory, TheSoftwareSurfaceShowsThePictures) {
     MpvEngine engine;
     ASSERT_TRUE(engine.IsValid());
     CMediaPlayer player;
-    player.SetEngine(&engine);
-    player.SetFileName(QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(QStringLiteral("clip352.mpg")));
-    ASSERT_TRUE(player.LastLoad().ok);
-    player.resize(kClip);
+    ASSERT_TRUE(LoadClip352(player, engine));
     player.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
     EXPECT_FALSE(player.PresentsDirectly());
