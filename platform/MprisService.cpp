@@ -132,8 +132,15 @@ private:
     MprisService* m_service;
 };
 
-MprisService::MprisService(IMprisPlayer& player, QString playerName, QString desktopEntry, QObject* parent)
-    : QObject(parent), m_player(player), m_playerName(std::move(playerName)), m_desktopEntry(std::move(desktopEntry)) {
+MprisService::MprisService(IMprisPlayer& player, QString playerName, QString desktopEntry, QObject* parent,
+                           Clock clockMs)
+    : QObject(parent),
+      m_player(player),
+      m_playerName(std::move(playerName)),
+      m_desktopEntry(std::move(desktopEntry)),
+      m_clockMs(clockMs ? std::move(clockMs) : Clock(MonotonicMs)) {
+    m_last = m_player.Snapshot();
+    m_lastSampleMs = m_clockMs();
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
     m_poll.setInterval(kPollMs);
@@ -150,8 +157,6 @@ MprisService::~MprisService() {
 std::optional<QString> MprisService::Register() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return std::nullopt;
-    m_last = m_player.Snapshot();
-    m_lastSampleMs = MonotonicMs();
     if (!bus.registerObject(QString::fromLatin1(kObjectPath), this, QDBusConnection::ExportAdaptors))
         return std::nullopt;
     const QString name = QString::fromLatin1(kServicePrefix) + m_playerName;
@@ -245,7 +250,7 @@ void MprisService::WriteVolume(double volume) {
 
 void MprisService::Refresh() {
     const MprisSnapshot now = m_player.Snapshot();
-    const qint64 nowMs = MonotonicMs();
+    const qint64 nowMs = m_clockMs();
     const MprisSnapshot before = std::exchange(m_last, now);
     const qint64 beforeMs = std::exchange(m_lastSampleMs, nowMs);
 
@@ -262,13 +267,21 @@ void MprisService::Refresh() {
         player.insert(QStringLiteral("Metadata"), Metadata());
     if (!player.isEmpty()) SendPropertiesChanged(kPlayerInterface, player);
 
-    // A jump of the position is announced; playing on at the rate in force is not.
+    // A jump of the position is announced; playing on at the rate in force is not. When either
+    // sample was taken while playing, the film may have moved on by anything up to the time
+    // between them: a pause in between stops it somewhere inside that span, and a start of play
+    // somewhere after its beginning. Outside that span, give or take the drift allowed while
+    // playing, the position jumped. Between two samples without play, any change is a jump (a
+    // frame step, a seek while paused).
     if (now.loaded && before.loaded && now.track == before.track) {
-        qint64 expected = before.positionUs;
-        if (before.status == QLatin1String("Playing") && now.status == QLatin1String("Playing"))
-            expected += static_cast<qint64>((nowMs - beforeMs) * 1000 * before.rate);
-        const qint64 tolerance = now.status == QLatin1String("Playing") ? kSeekToleranceUs : 0;
-        if (std::llabs(now.positionUs - expected) > tolerance) emit Seeked(now.positionUs);
+        const bool played = before.status == QLatin1String("Playing") || now.status == QLatin1String("Playing");
+        const qint64 lowest = before.positionUs - (played ? kSeekToleranceUs : 0);
+        qint64 highest = before.positionUs;
+        if (played) {
+            const double rate = std::max(before.rate, now.rate);
+            highest += static_cast<qint64>(std::max<qint64>(nowMs - beforeMs, 0) * 1000 * rate) + kSeekToleranceUs;
+        }
+        if (now.positionUs < lowest || now.positionUs > highest) emit Seeked(now.positionUs);
     }
 }
 

@@ -64,9 +64,13 @@ public:
     static constexpr const char* kRootInterface = "org.mpris.MediaPlayer2";
     static constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 
+    // Milliseconds on a monotonic clock; the service's own by default.
+    using Clock = std::function<qint64()>;
+
     // player must outlive the service. desktopEntry is the desktop file's name without
     // ".desktop". Nothing is on the bus until Register.
-    MprisService(IMprisPlayer& player, QString playerName, QString desktopEntry, QObject* parent = nullptr);
+    MprisService(IMprisPlayer& player, QString playerName, QString desktopEntry, QObject* parent = nullptr,
+                 Clock clockMs = {});
     ~MprisService() override;
 
     // Takes the bus name and exports the object; returns the name taken, or nothing without a
@@ -103,6 +107,7 @@ private:
     QString m_playerName;
     QString m_desktopEntry;
     QString m_serviceName;
+    Clock m_clockMs;
     MprisSnapshot m_last;
     qint64 m_lastSampleMs = 0;  // when m_last.positionUs was read, on a monotonic clock
     QTimer m_poll;

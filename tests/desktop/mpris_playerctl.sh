@@ -72,15 +72,11 @@ ctl position 2
 expect 2.002000 ctl position   # the nearest picture at 29.97 per second
 ctl position 1-
 expect 1.001000 ctl position
-seeked() { grep -c "int64 $1" "$work/seeked" || true; }
-# Waits (two seconds at most) for exactly one Seeked signal with this position; a failure lists
-# every Seeked signal in order.
-one_seeked() {
-  for _ in $(seq 40); do [ "$(seeked "$1")" = 1 ] && return 0; sleep 0.05; done
-  fail "one Seeked at $1 expected; the signals: $(grep -o 'int64 [0-9-]*' "$work/seeked" | awk '{ print $2 }' | paste -sd ' ')"
-}
-one_seeked 2002000
-one_seeked 1001000
+# Every Seeked signal so far, in order: the two seeks, each announced once, and nothing for
+# playing on or for the pause (which, under load, may land on the very picture the second seek
+# goes to).
+seeked() { grep -o 'int64 [0-9-]*' "$work/seeked" | awk '{ print $2 }' | paste -sd ' '; }
+expect "2002000 1001000" seeked
 echo "play, pause, position, Seeked: ok"
 
 ctl volume 0.5
