@@ -30,6 +30,7 @@ QPaintEngine* CStaticText::paintEngine() const {
 void CStaticText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         m_rawFont = QRawFont();
+        m_lineHeight = -1;
         m_glyphs.clear();
         m_kerning.clear();
     }
@@ -51,11 +52,16 @@ void CStaticText::paintEvent(QPaintEvent* event) {
 
 void CStaticText::PutDirectly() {
     // What Qt would show: the window's background behind the label (its palette's, as the
-    // dialog fills it), then the text.
+    // dialog fills it), then the text. The image is kept from one change to the next: a counter
+    // changes with every picture, and a new image would bring a new paint engine each time.
     const qreal ratio = devicePixelRatioF();
-    QImage image(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)), QImage::Format_RGB32);
-    if (image.isNull()) return;
-    image.setDevicePixelRatio(ratio);
+    const QSize size(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    if (m_putImage.size() != size || m_putImage.devicePixelRatio() != ratio) {
+        m_putImage = QImage(size, QImage::Format_RGB32);
+        if (m_putImage.isNull()) return;
+        m_putImage.setDevicePixelRatio(ratio);
+    }
+    QImage& image = m_putImage;
     image.fill(palette().color(backgroundRole()));
     {
         QPainter painter(&image);
@@ -69,6 +75,7 @@ void CStaticText::PutDirectly() {
     if (m_pixels->Put(image)) return;
     // This window cannot take pixels directly after all: Qt paints it again from now on.
     m_pixels.reset();
+    m_putImage = QImage();
     m_direct = false;
     setAttribute(Qt::WA_PaintOnScreen, false);
     setAttribute(Qt::WA_NoSystemBackground, false);
@@ -101,7 +108,8 @@ bool CStaticText::PaintGlyphs(QPainter& painter) {
     // Placed as QLabel places a line: aligned in the contents rectangle to the fraction of a pixel.
     const QRectF area = contentsRect();
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-    const qreal height = QFontMetricsF(font()).height();
+    if (m_lineHeight < 0) m_lineHeight = QFontMetricsF(font()).height();
+    const qreal height = m_lineHeight;
     QPointF origin = area.topLeft();
     if (align & Qt::AlignRight) origin.rx() += area.width() - x;
     else if (align & Qt::AlignHCenter) origin.rx() += (area.width() - x) / 2;

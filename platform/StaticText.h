@@ -14,6 +14,7 @@
 // that is not possible it stays as it is.
 
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QRawFont>
 
@@ -53,8 +54,11 @@ private:
     QRawFont m_rawFont;             // the font the label's characters come in; set by the first
     QHash<char16_t, Glyph> m_glyphs;
     QHash<quint32, qreal> m_kerning;  // (left << 16 | right) -> change of the left one's advance
+    qreal m_lineHeight = -1;          // the font's line height, once asked for
     bool m_direct = false;
     std::unique_ptr<class X11Pixels> m_pixels;
+    QImage m_putImage;  // what PutDirectly draws into and puts
+
 };
 
 }  // namespace td
