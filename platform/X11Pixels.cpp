@@ -73,6 +73,29 @@ bool SharedMemoryWorks(xcb_connection_t* connection) {
     return *works;
 }
 
+// A connection of the program's own to Qt's display, made once; null when none could be made.
+// Pixels go through it rather than through Qt's: the reply each shared picture asks for then comes
+// back on a socket nobody waits on, instead of waking Qt's event reader thread for every picture.
+xcb_connection_t* OwnConnection() {
+    static xcb_connection_t* own = [] {
+        xcb_connection_t* candidate = xcb_connect(nullptr, nullptr);
+        if (!xcb_connection_has_error(candidate)) return candidate;
+        xcb_disconnect(candidate);
+        return static_cast<xcb_connection_t*>(nullptr);
+    }();
+    return own && !xcb_connection_has_error(own) ? own : nullptr;
+}
+
+// Whether `connection` sees the window as Qt's connection does: the same display (DISPLAY may
+// differ from where Qt was told to connect), the same size and depth.
+bool SeesTheSameWindow(xcb_connection_t* connection, xcb_window_t id, const xcb_get_geometry_reply_t& seen) {
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    const bool same = geometry && geometry->root == seen.root && geometry->depth == seen.depth &&
+                      geometry->width == seen.width && geometry->height == seen.height;
+    std::free(geometry);
+    return same;
+}
+
 }  // namespace
 
 bool CanPutPixelsDirectly() {
@@ -102,10 +125,17 @@ X11Pixels::X11Pixels(QWidget& window) {
     if (!connection || !PixmapsAreRgb32(connection)) return;
     const auto id = static_cast<xcb_window_t>(window.winId());
     // Asked once, when the window is first drawn: the visual and depth it was really made with.
+    // Asked through Qt's connection, whose requests made the window: once this reply is in, the
+    // window exists for every client.
     xcb_get_window_attributes_reply_t* attributes =
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
     const bool fits = attributes && geometry && geometry->depth == kDepth && IsRgb32Visual(connection, attributes->visual);
+    xcb_connection_t* own = fits ? OwnConnection() : nullptr;
+    if (own && SeesTheSameWindow(own, id, *geometry)) {
+        connection = own;
+        m_ownConnection = true;
+    }
     std::free(attributes);
     std::free(geometry);
     if (!fits) return;
@@ -136,6 +166,7 @@ bool X11Pixels::EnsureGc() {
 bool X11Pixels::Put(const QImage& image) {
     if (!Ok() || image.isNull() || image.format() != QImage::Format_RGB32 || !EnsureGc()) return false;
     auto* connection = static_cast<xcb_connection_t*>(m_connection);
+    if (xcb_connection_has_error(connection)) return false;
     const uint32_t stride = static_cast<uint32_t>(image.bytesPerLine());
     if (stride != static_cast<uint32_t>(image.width()) * 4) return false;
     // A request has a size limit: a taller image goes in bands of rows.
@@ -148,6 +179,7 @@ bool X11Pixels::Put(const QImage& image) {
                       int16_t(top), 0, m_depth, stride * uint32_t(rows), image.constScanLine(top));
     }
     xcb_flush(connection);
+    DropQueuedEvents();
     return true;
 }
 
@@ -200,14 +232,32 @@ void X11Pixels::Fence(Segment& segment) {
 
 void X11Pixels::WaitUntilRead(Segment& segment) {
     if (!segment.fencePending) return;
+    auto* connection = static_cast<xcb_connection_t*>(m_connection);
     xcb_get_input_focus_cookie_t cookie{segment.fence};
-    std::free(xcb_get_input_focus_reply(static_cast<xcb_connection_t*>(m_connection), cookie, nullptr));
+    std::free(xcb_get_input_focus_reply(connection, cookie, nullptr));
     segment.fencePending = false;
+    DropQueuedEvents();
+}
+
+void X11Pixels::Sync() {
+    if (!Ok()) return;
+    auto* connection = static_cast<xcb_connection_t*>(m_connection);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    DropQueuedEvents();
+}
+
+void X11Pixels::DropQueuedEvents() {
+    // The program's own connection selects no events: what comes is an error for a put on a
+    // window Qt has destroyed meanwhile, of no use to anyone. Qt's connection is left alone.
+    if (!m_ownConnection) return;
+    auto* connection = static_cast<xcb_connection_t*>(m_connection);
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection)) std::free(event);
 }
 
 QImage X11Pixels::Back(QSize size) {
     m_backOut = false;
     if (!Ok() || !m_shm || size.isEmpty() || !EnsureGc()) return {};
+    if (xcb_connection_has_error(static_cast<xcb_connection_t*>(m_connection))) return {};
     Segment& segment = m_segment;
     if (segment.id && segment.size != size) FreeSegment(segment);
     if (!segment.id && !MakeSegment(segment, size)) return {};

@@ -14,7 +14,12 @@
 // work across containers where System V segments do not). Wayland, the offscreen platform, other
 // visuals and displays without shared memory keep Qt's painting: callers check Ok() and fall back.
 //
-// Threading: GUI thread only (the connection is Qt's own; xcb is safe to share).
+// Pixels go through a connection of the program's own to the same display (Qt's where a second
+// one cannot be made), so that the reply each shared picture asks for does not wake Qt's event
+// reader. Requests on two connections are not ordered with each other: a put that reaches a
+// window before Qt's resize of it is clipped, and the expose that follows puts it again.
+//
+// Threading: GUI thread only.
 
 #include <QImage>
 #include <QSize>
@@ -45,6 +50,8 @@ public:
 
     // False when this window's pixels cannot be put directly (no X11, another visual).
     bool Ok() const { return m_depth != 0; }
+    // Whether the pixels go through the program's own connection rather than Qt's.
+    bool OnOwnConnection() const { return m_ownConnection; }
 
     // Puts a Format_RGB32 image at the window's top-left corner through the connection (copied):
     // for small images such as a line of text. False when nothing could be put.
@@ -58,6 +65,10 @@ public:
     QImage Back(QSize size);
     // Puts the image Back last handed out and sends it on at once. False if there was none.
     bool PutBack();
+
+    // Returns once the server has carried out every put so far (a round trip): for a reader of
+    // the screen on another connection, which would otherwise race the puts.
+    void Sync();
 
 private:
     struct Segment {
@@ -73,9 +84,11 @@ private:
     void FreeSegment(Segment& segment);
     void WaitUntilRead(Segment& segment);
     void Fence(Segment& segment);
+    void DropQueuedEvents();
     bool EnsureGc();
 
-    void* m_connection = nullptr;  // xcb_connection_t*
+    void* m_connection = nullptr;  // xcb_connection_t*: the program's own, or else Qt's
+    bool m_ownConnection = false;
     uint32_t m_window = 0;
     uint32_t m_gc = 0;
     uint8_t m_depth = 0;

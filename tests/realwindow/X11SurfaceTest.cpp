@@ -6,7 +6,7 @@
 //
 // Runs under Xvfb (a real X server): X11Surface.*, X11Pixels.* and X11SurfaceFallback.* with
 // MIT-SHM, X11Surface* again at scale factor 2, X11WithoutSharedMemory.* on a server started
-// without it.
+// without it, X11PixelsWithoutASecondConnection.* in a process of its own.
 
 #include "media/MediaPlayer.h"
 #include "media/MpvEngine.h"
@@ -262,9 +262,11 @@ TEST(X11Pixels, PutsExactPixelsCopiedAndThroughSharedMemory) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     X11Pixels pixels(widget);
     ASSERT_TRUE(pixels.Ok());
+    EXPECT_TRUE(pixels.OnOwnConnection());
 
     const QImage copied = Pattern(widget.size(), 11);
     ASSERT_TRUE(pixels.Put(copied));
+    pixels.Sync();
     EXPECT_EQ(OnScreen(widget), copied);
 
     // The shared image: each picture drawn into it and put reaches the screen whole, and a new
@@ -276,6 +278,7 @@ TEST(X11Pixels, PutsExactPixelsCopiedAndThroughSharedMemory) {
         back.fill(Qt::black);
         for (int y = 0; y < picture.height(); ++y) std::memcpy(back.scanLine(y), picture.constScanLine(y), back.bytesPerLine());
         ASSERT_TRUE(pixels.PutBack());
+        pixels.Sync();
         EXPECT_EQ(OnScreen(widget), picture) << seed;
     }
     widget.resize(40, 30);
@@ -284,8 +287,34 @@ TEST(X11Pixels, PutsExactPixelsCopiedAndThroughSharedMemory) {
     ASSERT_EQ(small.size(), widget.size());
     small.fill(qRgb(10, 200, 30));
     ASSERT_TRUE(pixels.PutBack());
+    pixels.Sync();
     EXPECT_EQ(OnScreen(widget).pixel(39, 29), qRgb(10, 200, 30));
     EXPECT_FALSE(pixels.PutBack()) << "nothing handed out to put";
+}
+
+// Run on its own (the program's connection is made once per process): where no second
+// connection to the display can be made, the pixels go through Qt's.
+TEST(X11PixelsWithoutASecondConnection, PutsThroughQtsConnection) {
+    qputenv("DISPLAY", ":4321");  // Qt is connected already; a new connection finds no server
+    DirectWidget widget;
+    widget.resize(64, 48);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    X11Pixels pixels(widget);
+    ASSERT_TRUE(pixels.Ok());
+    EXPECT_FALSE(pixels.OnOwnConnection());
+    const QImage copied = Pattern(widget.size(), 5);
+    ASSERT_TRUE(pixels.Put(copied));
+    pixels.Sync();
+    EXPECT_EQ(OnScreen(widget), copied);
+    if (CanSharePicturesWithDisplay()) {
+        QImage back = pixels.Back(widget.size());
+        ASSERT_FALSE(back.isNull());
+        back.fill(qRgb(200, 20, 90));
+        ASSERT_TRUE(pixels.PutBack());
+        pixels.Sync();
+        EXPECT_EQ(OnScreen(widget).pixel(63, 47), qRgb(200, 20, 90));
+    }
 }
 
 TEST(X11Pixels, RefusesAWindowWithAnotherVisual) {
