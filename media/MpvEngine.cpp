@@ -68,6 +68,13 @@ struct OpenPlan {
     // thread each: measured here, more threads cost more CPU (their wake-ups for every picture)
     // and gain no speed at these sizes, even for a window four times the picture's size.
     bool SmallPicture() const { return width > 0 && height > 0 && width * height <= kOneThreadMaxPixels; }
+    // Their packets are small enough to read as the decoder asks for them, on libmpv's core
+    // thread: a thread of the demuxer's own woke three or four times for every picture. Only for
+    // a file libmpv reads itself: a Video CD track comes through the engine's own stream, where
+    // a sector that turns unreadable must end the film on its last good picture, which needs
+    // the demuxer's thread between the read and the decoder.
+    bool DemuxInline() const { return SmallPicture() && readByLibmpv; }
+    bool readByLibmpv = true;  // false when url is one of the engine's own stream protocols
 };
 
 // The length of the program stream a track reader hands out.
@@ -350,6 +357,7 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
     if (onCdrom) {
         if (const auto extent = VcdTrackReader::Find(onCdrom->device, onCdrom->pathOnDisc)) {
             plan.url = VcdUrl(*onCdrom);
+            plan.readByLibmpv = false;
             plan.bytes = VcdTrackReader::FileLength(*extent);
             plan.mpegVideo = true;
             plan.demuxer = DemuxerFormat(FileKind::MpegProgram);
@@ -366,6 +374,7 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
     plan.demuxer = DemuxerFormat(kind);
     if (kind == FileKind::CdxaTrack) {
         plan.url = CdxaUrl(absolute);
+        plan.readByLibmpv = false;
         CdxaStream track;
         if (track.Open(absolute))
             plan.programStream = MeasureProgramStream(track);
@@ -377,6 +386,7 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
             // Without time stamps libmpv can neither time nor seek the packed stream: it plays
             // the bare video, timed by its pictures like any elementary stream.
             plan.url = VideoOnlyUrl(absolute);
+            plan.readByLibmpv = false;
             plan.demuxer = nullptr;  // probed, as every elementary stream is
             plan.stream = ElementaryStreamInfo{0, 0, plan.programStream->frameRate, plan.programStream->frameCount};
         }
@@ -394,6 +404,8 @@ QString MpvEngine::Impl::SendLoadfile(const OpenPlan& plan, int64_t& entryId)
     QByteArrayList options;
     if (plan.SmallPicture())
         options << n::kOneDecodingThread;
+    if (plan.DemuxInline())
+        options << n::kNoDemuxerThread << n::kNoCache;
     if (plan.demuxer)
         options << QByteArray(n::kDemuxerFormat) + '=' + plan.demuxer;
     const QByteArray joined = options.join(',');

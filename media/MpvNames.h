@@ -76,8 +76,11 @@ inline constexpr const char* kOptionsPrefix = "options/";
 inline constexpr const char* kLoadfile = "loadfile";
 inline constexpr const char* kReplace = "replace";
 // Per-file options of loadfile (see the engine's Load): small pictures decoded on one thread,
-// and libavformat's demuxer named where the first bytes tell it.
+// small pictures from a file libmpv reads itself demuxed without a thread or cache of their
+// own, and libavformat's demuxer named where the first bytes tell it.
 inline constexpr const char* kOneDecodingThread = "vd-lavc-threads=1";
+inline constexpr const char* kNoDemuxerThread = "demuxer-thread=no";
+inline constexpr const char* kNoCache = "cache=no";
 inline constexpr const char* kDemuxerFormat = "demuxer-lavf-format";
 inline constexpr const char* kStop = "stop";
 inline constexpr const char* kSeek = "seek";

@@ -392,17 +392,25 @@ TEST_F(EngineTest, DecodingThreadsFollowEachFilesPictureSize)
 {
     const QString libmpvChoice = engine->OptionValue("vd-lavc-threads");
     ASSERT_NE(libmpvChoice, QStringLiteral("1"));
+    ASSERT_EQ(engine->OptionValue("demuxer-thread"), QStringLiteral("yes"));
+    // Small pictures: one decoding thread; and no demuxer thread where libmpv reads the file
+    // itself (not for a Video CD track, which comes through the engine's own stream).
     const struct {
         const char* name;
         bool oneThread;
+        bool demuxerThread;
     } cases[] = {
-        {"clip352.mpg", true}, {"clip.avi", false}, {"clip.dat", true}, {"clip.m1v", true}, {"clip640.mpg", true},
+        {"clip352.mpg", true, false}, {"clip.avi", false, true}, {"clip.dat", true, true},
+        {"clip.m1v", true, false},    {"clip640.mpg", true, false}, {"clip.avi", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoadOk(Media(c.name));
         EXPECT_EQ(engine->OptionValue("vd-lavc-threads"), c.oneThread ? QStringLiteral("1") : libmpvChoice);
+        EXPECT_EQ(engine->OptionValue("demuxer-thread"), c.demuxerThread ? QStringLiteral("yes") : QStringLiteral("no"));
         EXPECT_EQ(SettleOn(0), 0);
+        engine->SeekFrame(61);
+        EXPECT_EQ(SettleOn(61), 61);
     }
 }
 
