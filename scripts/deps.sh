@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-wayland
-  libmpv-dev libavformat-dev mpv ffmpeg libxcb-shm0-dev
+  libmpv-dev libavformat-dev libavutil-dev mpv ffmpeg libxcb-shm0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcdio-dev libiso9660-dev libvcdinfo-dev vcdimager
   libchm-dev fp-utils-3.2.2
