@@ -400,8 +400,8 @@ TEST_F(EngineTest, DecodingThreadsFollowEachFilesPictureSize)
         bool oneThread;
         bool demuxerThread;
     } cases[] = {
-        {"clip352.mpg", true, false}, {"clip.avi", false, true}, {"clip.dat", true, true},
-        {"clip.m1v", true, false},    {"clip640.mpg", true, false}, {"clip.avi", false, true},
+        {"clip352.mpg", true, false}, {"clip.avi", false, true},    {"clip.dat", true, true},
+        {"clip.m1v", true, false},    {"clip640.mpg", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
