@@ -120,7 +120,8 @@ bool CDialog::IsDlgItemEnabled(int id) const {
 
 void CDialog::SetDlgItemText(int id, const QString& text) {
     QWidget* item = GetDlgItem(id);
-    if (auto* label = qobject_cast<QLabel*>(item)) label->setText(text);
+    if (auto* line = qobject_cast<CStaticText*>(item)) line->SetText(text);
+    else if (auto* label = qobject_cast<QLabel*>(item)) label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(item)) button->setText(text);
     else if (item) item->setWindowTitle(text);
 }

@@ -16,6 +16,13 @@ CStaticText::CStaticText(const QString& text, QWidget* parent) : QLabel(text, pa
 
 CStaticText::~CStaticText() = default;
 
+void CStaticText::SetText(const QString& text) {
+    if (text == this->text()) return;
+    setText(text);
+    // The update setText posted finds nothing left to paint.
+    if (m_direct) repaint();
+}
+
 void CStaticText::PaintDirectly() {
     if (m_direct || !CanPutPixelsDirectly()) return;
     MakeDirectlyPainted(*this);
@@ -29,6 +36,7 @@ QPaintEngine* CStaticText::paintEngine() const {
 
 void CStaticText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
+        if (m_putPainter) m_putPainter->setFont(font());
         m_rawFont = QRawFont();
         m_lineHeight = -1;
         m_glyphs.clear();
@@ -52,29 +60,34 @@ void CStaticText::paintEvent(QPaintEvent* event) {
 
 void CStaticText::PutDirectly() {
     // What Qt would show: the window's background behind the label (its palette's, as the
-    // dialog fills it), then the text. The image is kept from one change to the next: a counter
-    // changes with every picture, and a new image would bring a new paint engine each time.
+    // dialog fills it), then the text. The image and a painter on it are kept from one change to
+    // the next: a counter changes with every picture, and a new image or painter would each time
+    // bring a new paint engine with its set-up.
     const qreal ratio = devicePixelRatioF();
     const QSize size(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     if (m_putImage.size() != size || m_putImage.devicePixelRatio() != ratio) {
+        m_putPainter.reset();
         m_putImage = QImage(size, QImage::Format_RGB32);
         if (m_putImage.isNull()) return;
         m_putImage.setDevicePixelRatio(ratio);
     }
-    QImage& image = m_putImage;
-    image.fill(palette().color(backgroundRole()));
-    {
-        QPainter painter(&image);
-        painter.setFont(font());
-        if (!PaintGlyphs(painter)) {
-            style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
-                                  palette(), isEnabled(), text(), foregroundRole());
-        }
+    if (!m_putPainter) {
+        m_putPainter = std::make_unique<QPainter>(&m_putImage);
+        m_putPainter->setFont(font());
+    }
+    QPainter& painter = *m_putPainter;
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size) / ratio), palette().color(backgroundRole()));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!PaintGlyphs(painter)) {
+        style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                              palette(), isEnabled(), text(), foregroundRole());
     }
     if (!m_pixels) m_pixels = std::make_unique<X11Pixels>(*this);
-    if (m_pixels->Put(image)) return;
+    if (m_pixels->Put(m_putImage)) return;
     // This window cannot take pixels directly after all: Qt paints it again from now on.
     m_pixels.reset();
+    m_putPainter.reset();
     m_putImage = QImage();
     m_direct = false;
     setAttribute(Qt::WA_PaintOnScreen, false);

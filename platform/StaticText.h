@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QRawFont>
 
 #include <memory>
@@ -32,6 +33,10 @@ public:
     // first shown). Does nothing where the display cannot take pixels that way.
     void PaintDirectly();
     bool PaintsDirectly() const { return m_direct; }
+
+    // Sets the text. Drawn directly, a changed text is put at once, in the same pass of the event
+    // loop as whatever changed it (the picture the counter names), not in a repaint Qt posts.
+    void SetText(const QString& text);
 
     QPaintEngine* paintEngine() const override;
 
@@ -58,6 +63,7 @@ private:
     bool m_direct = false;
     std::unique_ptr<class X11Pixels> m_pixels;
     QImage m_putImage;  // what PutDirectly draws into and puts
+    std::unique_ptr<QPainter> m_putPainter;  // kept open on m_putImage between puts
 
 };
 

@@ -1,5 +1,6 @@
 #include "platform/X11Pixels.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace td {
 
@@ -96,6 +98,36 @@ bool SeesTheSameWindow(xcb_connection_t* connection, xcb_window_t id, const xcb_
     return same;
 }
 
+// Sends what was put on `connection` once the GUI thread has finished what it is doing: when its
+// event loop is about to wait (as Qt sends its own requests), or at the latest when the loop next
+// takes its posted events. Everything put meanwhile, a picture and the counter that names it,
+// then reaches the server in a single write, and the server is woken once for both.
+void FlushLater(xcb_connection_t* connection) {
+    static std::vector<xcb_connection_t*> pending;
+    static bool hooked = false;
+    QAbstractEventDispatcher* dispatcher = qApp ? QAbstractEventDispatcher::instance(qApp->thread()) : nullptr;
+    if (!dispatcher) {
+        xcb_flush(connection);
+        return;
+    }
+    const auto flushAll = [] {
+        for (xcb_connection_t* waiting : pending) xcb_flush(waiting);
+        pending.clear();
+    };
+    if (!hooked) {
+        hooked = true;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, flushAll);
+        QObject::connect(qApp, &QObject::destroyed, [] {
+            pending.clear();
+            hooked = false;
+        });
+    }
+    if (std::find(pending.begin(), pending.end(), connection) != pending.end()) return;
+    // A loop that only takes what is waiting (and never waits) still sends it.
+    if (pending.empty()) QMetaObject::invokeMethod(qApp, flushAll, Qt::QueuedConnection);
+    pending.push_back(connection);
+}
+
 }  // namespace
 
 bool CanPutPixelsDirectly() {
@@ -178,7 +210,7 @@ bool X11Pixels::Put(const QImage& image) {
         xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc, uint16_t(image.width()), uint16_t(rows), 0,
                       int16_t(top), 0, m_depth, stride * uint32_t(rows), image.constScanLine(top));
     }
-    xcb_flush(connection);
+    FlushLater(connection);
     DropQueuedEvents();
     return true;
 }
@@ -275,7 +307,7 @@ bool X11Pixels::PutBack() {
     xcb_shm_put_image(connection, m_window, m_gc, width, height, 0, 0, width, height, 0, 0, m_depth,
                       XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment.id, 0);
     Fence(segment);
-    xcb_flush(connection);
+    FlushLater(connection);
     return true;
 }
 

@@ -55,6 +55,9 @@ public:
 
     // Puts a Format_RGB32 image at the window's top-left corner through the connection (copied):
     // for small images such as a line of text. False when nothing could be put.
+    //
+    // What is put goes to the server when the GUI thread's event loop next starts a pass (as Qt
+    // sends its own requests): all that is put while one event is handled goes in one write.
     bool Put(const QImage& image);
 
     // A picture of `size` device pixels in memory shared with the X server, to draw the next
@@ -63,7 +66,7 @@ public:
     // which by the next picture of a film has long arrived, so no picture waits). Null image when
     // shared memory is not available or a segment could not be made.
     QImage Back(QSize size);
-    // Puts the image Back last handed out and sends it on at once. False if there was none.
+    // Puts the image Back last handed out (sent as Put's are). False if there was none.
     bool PutBack();
 
     // Returns once the server has carried out every put so far (a round trip): for a reader of

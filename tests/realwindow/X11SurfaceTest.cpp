@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 
 #include <set>
@@ -290,6 +291,50 @@ TEST(X11Pixels, PutsExactPixelsCopiedAndThroughSharedMemory) {
     pixels.Sync();
     EXPECT_EQ(OnScreen(widget).pixel(39, 29), qRgb(10, 200, 30));
     EXPECT_FALSE(pixels.PutBack()) << "nothing handed out to put";
+}
+
+// What is put while one event is handled (a picture, the counter naming it) goes to the server
+// together, once the event loop takes its next pass, even a pass that only takes what is waiting.
+TEST(X11Pixels, WhatIsPutGoesToTheServerInTheEventLoopsNextPass) {
+    DirectWidget widget;
+    widget.resize(50, 40);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    X11Pixels pixels(widget);
+    ASSERT_TRUE(pixels.Ok());
+    ASSERT_TRUE(pixels.OnOwnConnection());
+    const QRect area(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+    // Read through Qt's connection without running the event loop.
+    const auto screenNow = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = Pattern(widget.size(), 5);
+    ASSERT_TRUE(pixels.Put(before));
+    pixels.Sync();
+    ASSERT_EQ(screenNow(), before);
+
+    const QImage picture = Pattern(widget.size(), 77);
+    QImage back = pixels.Back(widget.size());
+    ASSERT_FALSE(back.isNull());
+    for (int y = 0; y < picture.height(); ++y) std::memcpy(back.scanLine(y), picture.constScanLine(y), back.bytesPerLine());
+    ASSERT_TRUE(pixels.PutBack());
+    const QImage counter = Pattern(QSize(20, 10), 150);
+    ASSERT_TRUE(pixels.Put(counter));
+    QImage expected = picture;
+    for (int y = 0; y < counter.height(); ++y)
+        std::memcpy(expected.scanLine(y), counter.constScanLine(y), size_t(counter.bytesPerLine()));
+    EXPECT_EQ(screenNow(), before) << "sent before the event loop took a pass";
+
+    QCoreApplication::processEvents();  // takes what is waiting and returns, never waits
+    QElapsedTimer clock;
+    clock.start();
+    QImage shown = screenNow();
+    while (shown != expected && clock.elapsed() < 2000) {
+        QThread::msleep(10);
+        shown = screenNow();
+    }
+    EXPECT_EQ(shown, expected) << "not sent by the event loop's pass";
 }
 
 // Run on its own (the program's connection is made once per process): where no second
