@@ -3,12 +3,14 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <sys/mman.h>
 #include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -104,27 +106,32 @@ bool SeesTheSameWindow(xcb_connection_t* connection, xcb_window_t id, const xcb_
 // then reaches the server in a single write, and the server is woken once for both.
 void FlushLater(xcb_connection_t* connection) {
     static std::vector<xcb_connection_t*> pending;
-    static bool hooked = false;
+    static QTimer* nextPass = nullptr;  // a loop that only takes what is waiting still sends it
     QAbstractEventDispatcher* dispatcher = qApp ? QAbstractEventDispatcher::instance(qApp->thread()) : nullptr;
     if (!dispatcher) {
         xcb_flush(connection);
         return;
     }
-    const auto flushAll = [] {
-        for (xcb_connection_t* waiting : pending) xcb_flush(waiting);
-        pending.clear();
-    };
-    if (!hooked) {
-        hooked = true;
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, flushAll);
-        QObject::connect(qApp, &QObject::destroyed, [] {
+    if (!nextPass) {
+        const auto flushAll = [] {
+            for (xcb_connection_t* waiting : pending) xcb_flush(waiting);
             pending.clear();
-            hooked = false;
+            nextPass->stop();
+        };
+        // A timer of no delay, not a posted event: a post wakes the event loop through a write of
+        // its own, and this runs on the loop's thread, which is awake anyway.
+        nextPass = new QTimer(qApp);
+        nextPass->setSingleShot(true);
+        nextPass->setInterval(0);
+        QObject::connect(nextPass, &QTimer::timeout, flushAll);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, nextPass, flushAll);
+        QObject::connect(nextPass, &QObject::destroyed, [] {
+            pending.clear();
+            nextPass = nullptr;
         });
     }
     if (std::find(pending.begin(), pending.end(), connection) != pending.end()) return;
-    // A loop that only takes what is waiting (and never waits) still sends it.
-    if (pending.empty()) QMetaObject::invokeMethod(qApp, flushAll, Qt::QueuedConnection);
+    if (pending.empty()) nextPass->start();
     pending.push_back(connection);
 }
 
@@ -265,8 +272,15 @@ void X11Pixels::Fence(Segment& segment) {
 void X11Pixels::WaitUntilRead(Segment& segment) {
     if (!segment.fencePending) return;
     auto* connection = static_cast<xcb_connection_t*>(m_connection);
-    xcb_get_input_focus_cookie_t cookie{segment.fence};
-    std::free(xcb_get_input_focus_reply(connection, cookie, nullptr));
+    // By the next picture the reply has long arrived: one read takes it, with no wait before.
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(connection, segment.fence, &reply, &error) == 0) {
+        xcb_get_input_focus_cookie_t cookie{segment.fence};
+        reply = xcb_get_input_focus_reply(connection, cookie, &error);
+    }
+    std::free(reply);
+    std::free(error);
     segment.fencePending = false;
     DropQueuedEvents();
 }
