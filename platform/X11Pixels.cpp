@@ -101,9 +101,9 @@ bool SeesTheSameWindow(xcb_connection_t* connection, xcb_window_t id, const xcb_
 }
 
 // Sends what was put on `connection` once the GUI thread has finished what it is doing: when its
-// event loop is about to wait (as Qt sends its own requests), or at the latest when the loop next
-// takes its posted events. Everything put meanwhile, a picture and the counter that names it,
-// then reaches the server in a single write, and the server is woken once for both.
+// event loop is about to wait (as Qt sends its own requests), or at the latest in the loop's next
+// pass. Everything put meanwhile, a picture and the counter that names it, then reaches the
+// server in a single write, and the server is woken once for both.
 void FlushLater(xcb_connection_t* connection) {
     static std::vector<xcb_connection_t*> pending;
     static QTimer* nextPass = nullptr;  // a loop that only takes what is waiting still sends it

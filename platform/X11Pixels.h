@@ -56,8 +56,9 @@ public:
     // Puts a Format_RGB32 image at the window's top-left corner through the connection (copied):
     // for small images such as a line of text. False when nothing could be put.
     //
-    // What is put goes to the server when the GUI thread's event loop next starts a pass (as Qt
-    // sends its own requests): all that is put while one event is handled goes in one write.
+    // What is put goes to the server when the GUI thread's event loop is about to wait (as Qt
+    // sends its own requests), or at the latest in its next pass: all that is put while one event
+    // is handled goes in one write.
     bool Put(const QImage& image);
 
     // A picture of `size` device pixels in memory shared with the X server, to draw the next
