@@ -128,6 +128,7 @@ void CDialog::SetDlgItemText(int id, const QString& text) {
 
 QString CDialog::GetDlgItemText(int id) const {
     const QWidget* item = GetDlgItem(id);
+    if (auto* line = qobject_cast<const CStaticText*>(item)) return line->Text();
     if (auto* label = qobject_cast<const QLabel*>(item)) return label->text();
     if (auto* button = qobject_cast<const QAbstractButton*>(item)) return button->text();
     return item ? item->windowTitle() : QString();

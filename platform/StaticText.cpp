@@ -9,18 +9,39 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace td {
 
-CStaticText::CStaticText(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+CStaticText::CStaticText(const QString& text, QWidget* parent)
+    : QLabel(text, parent), m_listened(QAccessible::isActive()) {
+    QAccessible::installActivationObserver(this);
+}
 
-CStaticText::~CStaticText() = default;
+CStaticText::~CStaticText() { QAccessible::removeActivationObserver(this); }
+
+void CStaticText::accessibilityActiveChanged(bool active) {
+    m_listened = active;
+    // What a screen reader starting now reads is the text on the screen.
+    if (active) CatchUp();
+}
 
 void CStaticText::SetText(const QString& text) {
-    if (text == this->text()) return;
+    if (text == Text()) return;
+    if (m_direct && !m_listened) {
+        m_ahead = text;
+        PutDirectly();
+        return;
+    }
+    m_ahead = QString();
     setText(text);
     // The update setText posted finds nothing left to paint.
     if (m_direct) repaint();
+}
+
+void CStaticText::CatchUp() {
+    if (m_ahead.isNull()) return;
+    setText(std::exchange(m_ahead, QString()));
 }
 
 void CStaticText::PaintDirectly() {
@@ -55,6 +76,7 @@ void CStaticText::paintEvent(QPaintEvent* event) {
         QPainter painter(this);
         if (PaintGlyphs(painter)) return;
     }
+    CatchUp();
     QLabel::paintEvent(event);
 }
 
@@ -81,7 +103,7 @@ void CStaticText::PutDirectly() {
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!PaintGlyphs(painter)) {
         style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
-                              palette(), isEnabled(), text(), foregroundRole());
+                              palette(), isEnabled(), Text(), foregroundRole());
     }
     if (!m_pixels) m_pixels = std::make_unique<X11Pixels>(*this);
     if (m_pixels->Put(m_putImage)) return;
@@ -90,6 +112,7 @@ void CStaticText::PutDirectly() {
     m_putPainter.reset();
     m_putImage = QImage();
     m_direct = false;
+    CatchUp();
     setAttribute(Qt::WA_PaintOnScreen, false);
     setAttribute(Qt::WA_NoSystemBackground, false);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -97,7 +120,7 @@ void CStaticText::PutDirectly() {
 }
 
 bool CStaticText::PaintGlyphs(QPainter& painter) {
-    const QString content = text();
+    const QString content = Text();
     if (wordWrap() || textFormat() != Qt::PlainText || frameWidth() != 0 || margin() != 0 || indent() > 0 ||
         content.isEmpty())
         return false;

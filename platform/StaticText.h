@@ -13,6 +13,7 @@
 // into an image of its own and put there (X11Pixels), with the same glyphs and colours. Where
 // that is not possible it stays as it is.
 
+#include <QAccessible>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -23,7 +24,7 @@
 
 namespace td {
 
-class CStaticText : public QLabel {
+class CStaticText : public QLabel, private QAccessible::ActivationObserver {
     Q_OBJECT
 public:
     explicit CStaticText(const QString& text, QWidget* parent = nullptr);
@@ -36,7 +37,14 @@ public:
 
     // Sets the text. Drawn directly, a changed text is put at once, in the same pass of the event
     // loop as whatever changed it (the picture the counter names), not in a repaint Qt posts.
+    // While no assistive technology listens, QLabel's own text is then left as it was: its setText
+    // posts a repaint of the label and a geometry request to the window, so a counter that
+    // changes with every picture would cost the event loop a second pass for each picture. Text()
+    // is the text shown; QLabel's catches up when Qt has to draw the label itself and when an
+    // assistive technology starts listening. Set the text of a directly drawn label through
+    // SetText only.
     void SetText(const QString& text);
+    QString Text() const { return m_ahead.isNull() ? text() : m_ahead; }
 
     QPaintEngine* paintEngine() const override;
 
@@ -51,7 +59,10 @@ private:
         qreal baseline = 0;  // from the top of the line
     };
 
+    void accessibilityActiveChanged(bool active) override;
     bool PaintGlyphs(QPainter& painter);
+    // Gives QLabel the text shown, if it was set past it.
+    void CatchUp();
     void PutDirectly();
     Glyph LookUp(QChar c);
     qreal Kerning(QChar left, QChar right);
@@ -61,6 +72,8 @@ private:
     QHash<quint32, qreal> m_kerning;  // (left << 16 | right) -> change of the left one's advance
     qreal m_lineHeight = -1;          // the font's line height, once asked for
     bool m_direct = false;
+    QString m_ahead;  // the text shown when set past QLabel (null: QLabel's text is shown)
+    bool m_listened = false;  // an assistive technology listens: QLabel's text is kept
     std::unique_ptr<class X11Pixels> m_pixels;
     QImage m_putImage;  // what PutDirectly draws into and puts
     std::unique_ptr<QPainter> m_putPainter;  // kept open on m_putImage between puts

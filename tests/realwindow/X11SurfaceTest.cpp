@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -65,7 +66,7 @@ int WaitForScreenFrame(const QWidget& picture, int frame) {
 // directly) with the counter's text, font, colours and size, in a window of its own beside the
 // player, read back from the screen.
 QImage QtPaintsOnScreen(const CStaticText& counter) {
-    CStaticText label(counter.text());
+    CStaticText label(counter.Text());
     label.setFont(counter.font());
     label.setPalette(counter.palette());
     label.setAlignment(counter.alignment());
@@ -121,7 +122,7 @@ protected:
     void ExpectScreenShows(int frame, const char* after) {
         EXPECT_EQ(Position(), frame) << after;
         EXPECT_EQ(WaitForScreenFrame(Picture(), frame), frame) << after;
-        EXPECT_EQ(Counter().text(), QStringLiteral("%1/150 Frame").arg(frame)) << after;
+        EXPECT_EQ(Counter().Text(), QStringLiteral("%1/150 Frame").arg(frame)) << after;
         EXPECT_TRUE(CounterOnScreenMatches(Counter())) << after;
     }
 };
@@ -156,7 +157,7 @@ TEST_F(X11Surface, PictureAndCounterReachTheScreenThroughSeeksStepsAndPause) {
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         if (window.m_nPlayState != 2) return;
         const int shown = ScreenFrame(Picture());
-        const int counter = Counter().text().section(QLatin1Char('/'), 0, 0).toInt();
+        const int counter = Counter().Text().section(QLatin1Char('/'), 0, 0).toInt();
         if (shown >= 0) {
             seen.insert(shown);
             EXPECT_NEAR(shown, counter, 3);
@@ -203,6 +204,51 @@ TEST_F(X11Surface, ThemesAndSizesReachTheDirectWindows) {
     QTest::qWait(100);
     EXPECT_EQ(canvas->geometry(), Picture().rect());
     ExpectScreenShows(0, "back to the video size");
+}
+
+// A directly drawn text that changes with every picture costs the event loop no pass of its own:
+// the change posts nothing (no repaint of the label, no geometry request to its window) and is on
+// the screen as Qt draws it. When an assistive technology starts listening, the label's own text,
+// which it reads, catches up at once.
+TEST(X11SurfaceText, AChangePostsNothingAndReachesTheScreen) {
+    struct PostedRequests : QObject {
+        const QObject* line = nullptr;
+        int count = 0;
+        bool eventFilter(QObject* receiver, QEvent* event) override {
+            if ((receiver == line || receiver == line->parent()) &&
+                (event->type() == QEvent::UpdateRequest || event->type() == QEvent::LayoutRequest))
+                ++count;
+            return false;
+        }
+    };
+    QWidget window;
+    window.resize(220, 60);
+    auto* line = new CStaticText(QStringLiteral("0/1798 Frame"), &window);
+    line->setGeometry(10, 10, 160, 22);
+    line->PaintDirectly();
+    ASSERT_TRUE(line->PaintsDirectly());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+
+    PostedRequests posted;
+    posted.line = line;
+    qApp->installEventFilter(&posted);
+    for (int frame = 1; frame <= 12; ++frame) {
+        line->SetText(QStringLiteral("%1/1798 Frame").arg(frame));
+        QCoreApplication::processEvents();
+    }
+    qApp->removeEventFilter(&posted);
+    EXPECT_EQ(posted.count, 0) << "a change posted requests of Qt's";
+    EXPECT_EQ(line->Text(), QStringLiteral("12/1798 Frame"));
+    EXPECT_TRUE(CounterOnScreenMatches(*line));
+
+    QAccessible::setActive(true);
+    EXPECT_EQ(line->text(), QStringLiteral("12/1798 Frame"));
+    line->SetText(QStringLiteral("13/1798 Frame"));
+    EXPECT_EQ(line->text(), QStringLiteral("13/1798 Frame")) << "while listened to, QLabel's text follows";
+    QAccessible::setActive(false);
+    EXPECT_TRUE(CounterOnScreenMatches(*line));
 }
 
 TEST(X11SurfaceControl, ClicksOnThePicturePassThroughToTheControl) {
