@@ -2,6 +2,8 @@
 
 #include "controls/SliderReport.h"
 #include "platform/Dialog.h"
+#include "platform/DirectPainter.h"
+#include "platform/X11Pixels.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +17,17 @@ CTrackSlider::CTrackSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
 }
 
 CTrackSlider::~CTrackSlider() = default;
+
+void CTrackSlider::PaintDirectly() {
+    if (m_direct || !CanPutPixelsDirectly()) return;
+    MakeDirectlyPainted(*this);
+    m_direct = true;
+}
+
+QPaintEngine* CTrackSlider::paintEngine() const {
+    // Drawn directly, the widget has no paint engine of its own: Qt then leaves its window alone.
+    return m_direct ? nullptr : QSlider::paintEngine();
+}
 
 int CTrackSlider::ThumbWidth() const {
     // About half as wide as the slider is high, as a trackbar thumb is.
@@ -101,7 +114,30 @@ void CTrackSlider::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CTrackSlider::paintEvent(QPaintEvent*) {
+    // A grab or render() redirects the painting into its own device even when drawn directly.
+    if (m_direct && !redirected(nullptr)) {
+        PutDirectly();
+        return;
+    }
     QPainter painter(this);
+    Draw(painter);
+}
+
+void CTrackSlider::PutDirectly() {
+    if (width() <= 0 || height() <= 0) return;
+    if (!m_painter) m_painter = std::make_unique<DirectPainter>(*this);
+    if (QPainter* painter = m_painter->Begin()) {
+        painter->fillRect(m_painter->Area(), palette().window());
+        Draw(*painter);
+        if (m_painter->Put()) return;
+    }
+    // This window cannot take pixels directly after all: Qt paints it again from now on.
+    m_painter.reset();
+    m_direct = false;
+    StopPaintingDirectly(*this);
+}
+
+void CTrackSlider::Draw(QPainter& painter) {
     const QPalette& pal = palette();
     painter.fillRect(rect(), pal.window());
     qDrawShadePanel(&painter, ChannelRect(), pal, true, 1, &pal.base());
@@ -120,6 +156,11 @@ void CTrackSlider::sliderChange(SliderChange change) {
     // A film's position changes with every picture, but the thumb moves a pixel only every so
     // many pictures: a new value that leaves the thumb where it is drawn needs no repaint.
     if (change == SliderValueChange && !m_paintedThumb.isNull() && ThumbRect() == m_paintedThumb) return;
+    // Drawn directly, a moved thumb is put now rather than in a repaint Qt posts.
+    if (change == SliderValueChange && m_direct && isVisible()) {
+        PutDirectly();
+        return;
+    }
     QSlider::sliderChange(change);
 }
 

@@ -17,6 +17,8 @@
 
 #include <QSlider>
 
+#include <memory>
+
 namespace td {
 
 class CTrackSlider : public QSlider {
@@ -38,6 +40,15 @@ public:
     // Whether the thumb is held by the mouse.
     bool IsTracking() const { return m_bTracking; }
 
+    // From now on the slider is put on its own X11 window, past Qt's repaint, and a thumb moved
+    // by a new value is put at once, in the same pass of the event loop as whatever moved it (the
+    // picture of a playing film). Call before it is first shown. Does nothing where the display
+    // cannot take pixels that way.
+    void PaintDirectly();
+    bool PaintsDirectly() const { return m_direct; }
+
+    QPaintEngine* paintEngine() const override;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -46,6 +57,8 @@ protected:
     void sliderChange(SliderChange change) override;
 
 private:
+    void Draw(QPainter& painter);
+    void PutDirectly();
     int ThumbWidth() const;
     bool UpsideDown() const;
     int ThumbLeftForValue(int value) const;
@@ -57,6 +70,8 @@ private:
     int m_grabOffset = 0;      // mouse x minus thumb left at the moment the thumb was taken
     int m_trackValue = 0;      // where the held thumb is drawn
     QRect m_paintedThumb;      // where the last paint put the thumb
+    bool m_direct = false;
+    std::unique_ptr<class DirectPainter> m_painter;  // while drawn directly, once first put
 };
 
 }  // namespace td

@@ -1,5 +1,6 @@
 #include "platform/StaticText.h"
 
+#include "platform/DirectPainter.h"
 #include "platform/X11Pixels.h"
 
 #include <QEvent>
@@ -57,7 +58,6 @@ QPaintEngine* CStaticText::paintEngine() const {
 
 void CStaticText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        if (m_putPainter) m_putPainter->setFont(font());
         m_rawFont = QRawFont();
         m_lineHeight = -1;
         m_glyphs.clear();
@@ -82,41 +82,24 @@ void CStaticText::paintEvent(QPaintEvent* event) {
 
 void CStaticText::PutDirectly() {
     // What Qt would show: the window's background behind the label (its palette's, as the
-    // dialog fills it), then the text. The image and a painter on it are kept from one change to
-    // the next: a counter changes with every picture, and a new image or painter would each time
-    // bring a new paint engine with its set-up.
-    const qreal ratio = devicePixelRatioF();
-    const QSize size(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-    if (m_putImage.size() != size || m_putImage.devicePixelRatio() != ratio) {
-        m_putPainter.reset();
-        m_putImage = QImage(size, QImage::Format_RGB32);
-        if (m_putImage.isNull()) return;
-        m_putImage.setDevicePixelRatio(ratio);
+    // dialog fills it), then the text.
+    if (width() <= 0 || height() <= 0) return;
+    if (!m_painter) m_painter = std::make_unique<DirectPainter>(*this);
+    if (QPainter* painter = m_painter->Begin()) {
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->fillRect(m_painter->Area(), palette().color(backgroundRole()));
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (!PaintGlyphs(*painter)) {
+            style()->drawItemText(painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                                  palette(), isEnabled(), Text(), foregroundRole());
+        }
+        if (m_painter->Put()) return;
     }
-    if (!m_putPainter) {
-        m_putPainter = std::make_unique<QPainter>(&m_putImage);
-        m_putPainter->setFont(font());
-    }
-    QPainter& painter = *m_putPainter;
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size) / ratio), palette().color(backgroundRole()));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!PaintGlyphs(painter)) {
-        style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
-                              palette(), isEnabled(), Text(), foregroundRole());
-    }
-    if (!m_pixels) m_pixels = std::make_unique<X11Pixels>(*this);
-    if (m_pixels->Put(m_putImage)) return;
     // This window cannot take pixels directly after all: Qt paints it again from now on.
-    m_pixels.reset();
-    m_putPainter.reset();
-    m_putImage = QImage();
+    m_painter.reset();
     m_direct = false;
     CatchUp();
-    setAttribute(Qt::WA_PaintOnScreen, false);
-    setAttribute(Qt::WA_NoSystemBackground, false);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    update();
+    StopPaintingDirectly(*this);
 }
 
 bool CStaticText::PaintGlyphs(QPainter& painter) {

@@ -74,9 +74,7 @@ private:
     bool m_direct = false;
     QString m_ahead;  // the text shown when set past QLabel (null: QLabel's text is shown)
     bool m_listened = false;  // an assistive technology listens: QLabel's text is kept
-    std::unique_ptr<class X11Pixels> m_pixels;
-    QImage m_putImage;  // what PutDirectly draws into and puts
-    std::unique_ptr<QPainter> m_putPainter;  // kept open on m_putImage between puts
+    std::unique_ptr<class DirectPainter> m_painter;  // while drawn directly, once first put
 
 };
 

@@ -54,10 +54,14 @@ void CPlayerDlg::BindControls() {
     m_sliderVolume = qobject_cast<CTrackSlider*>(GetDlgItem(IDC_VOLUME_SLIDER));
     m_sliderPosition = qobject_cast<CTrackSlider*>(GetDlgItem(IDC_POSITION_SLIDER));
     m_player = qobject_cast<CMediaPlayer*>(GetDlgItem(IDC_PLAYER));
-    // The counter changes with every picture: where pictures skip Qt's repaint, so does it, and a
-    // playing film then repaints nothing of the window but the slider's thumb when it moves.
+    // The counter changes with every picture, the position slider's thumb every few and the
+    // information line every second: where pictures skip Qt's repaint, so do they, and a playing
+    // film then repaints nothing of the window through Qt (its buffer, and a round trip to the X
+    // server for each flush of it).
     if (m_player && m_player->PresentsDirectly()) {
-        if (auto* counter = qobject_cast<CStaticText*>(GetDlgItem(IDC_COUNTER))) counter->PaintDirectly();
+        for (int id : {IDC_COUNTER, IDC_INFO})
+            if (auto* line = qobject_cast<CStaticText*>(GetDlgItem(id))) line->PaintDirectly();
+        if (m_sliderPosition) m_sliderPosition->PaintDirectly();
     }
     m_btnSeconds = button(IDC_SECONDS);
     m_btnLoopOff = button(IDC_LOOP_OFF);

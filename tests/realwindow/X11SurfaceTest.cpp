@@ -8,6 +8,7 @@
 // MIT-SHM, X11Surface* again at scale factor 2, X11WithoutSharedMemory.* on a server started
 // without it, X11PixelsWithoutASecondConnection.* in a process of its own.
 
+#include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
 #include "media/MpvEngine.h"
 #include "platform/DialogColors.h"
@@ -98,6 +99,17 @@ bool CounterOnScreenMatches(CStaticText& counter) {
     return true;
 }
 
+// Lets events run until the widget on the screen is what Qt draws for it, for at most 3 s.
+bool OnScreenMatchesQt(QWidget& widget) {
+    QElapsedTimer clock;
+    clock.start();
+    while (OnScreen(widget) != DrawnByQt(widget)) {
+        if (clock.elapsed() > 3000) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
 // Gives a picture control the engine and the 352 x 240 clip, at the clip's size; false when the
 // clip did not load.
 bool LoadClip352(CMediaPlayer& player, MpvEngine& engine) {
@@ -115,6 +127,8 @@ protected:
     }
     QWidget& Picture() const { return *dialog->GetDlgItem(IDC_PLAYER); }
     CStaticText& Counter() const { return *qobject_cast<CStaticText*>(dialog->GetDlgItem(IDC_COUNTER)); }
+    CStaticText& Info() const { return *qobject_cast<CStaticText*>(dialog->GetDlgItem(IDC_INFO)); }
+    CTrackSlider& Slider() const { return *qobject_cast<CTrackSlider*>(dialog->GetDlgItem(IDC_POSITION_SLIDER)); }
     int Position() const { return static_cast<int>(dialog->Player().GetCurrentPosition()); }
 
     // The picture on screen is the engine's, the counter says so, and the counter on screen is
@@ -124,6 +138,7 @@ protected:
         EXPECT_EQ(WaitForScreenFrame(Picture(), frame), frame) << after;
         EXPECT_EQ(Counter().Text(), QStringLiteral("%1/150 Frame").arg(frame)) << after;
         EXPECT_TRUE(CounterOnScreenMatches(Counter())) << after;
+        EXPECT_TRUE(OnScreenMatchesQt(Slider())) << after << ": the slider on the screen";
     }
 };
 
@@ -131,12 +146,16 @@ TEST_F(X11Surface, PictureAndCounterReachTheScreenThroughSeeksStepsAndPause) {
     CPlayerDlg& window = OpenClip(QStringLiteral("clip352.mpg"));
     ASSERT_TRUE(window.Player().PresentsDirectly());
     ASSERT_TRUE(Counter().PaintsDirectly());
-    // The picture is a window of its own over the whole control, and the counter is one too.
+    ASSERT_TRUE(Slider().PaintsDirectly());
+    ASSERT_TRUE(Info().PaintsDirectly());
+    // The picture is a window of its own over the whole control, and the counter, the position
+    // slider and the information line are one each too.
     auto* canvas = Picture().findChild<QWidget*>();
     ASSERT_NE(canvas, nullptr);
     EXPECT_TRUE(canvas->internalWinId());
     EXPECT_EQ(canvas->geometry(), Picture().rect());
     EXPECT_TRUE(Counter().internalWinId());
+    EXPECT_TRUE(Slider().internalWinId());
     // Only those and their parents: the buttons stay drawn by Qt in their window's buffer.
     EXPECT_FALSE(window.GetDlgItem(IDC_PLAY)->internalWinId());
 
@@ -171,6 +190,8 @@ TEST_F(X11Surface, PictureAndCounterReachTheScreenThroughSeeksStepsAndPause) {
     window.OnPlay();  // returns when the pause ends the play loop
     sampler.stop();
     ASSERT_TRUE(paused) << "the picture on screen did not move on";
+    // The information line has scrolled meanwhile, on the screen as Qt draws it.
+    EXPECT_TRUE(CounterOnScreenMatches(Info()));
     window.OnNextFrame();  // from the pause, a step settles counter and picture on one frame
     ExpectScreenShows(Position(), "a step after the pause");
 
@@ -190,6 +211,7 @@ TEST_F(X11Surface, ThemesAndSizesReachTheDirectWindows) {
         EXPECT_TRUE(CounterOnScreenMatches(Counter())) << background.name().toStdString();
         // The counter's background is the scheme's, as around it.
         EXPECT_EQ(OnScreen(Counter()).pixelColor(0, 0), background);
+        EXPECT_TRUE(OnScreenMatchesQt(Slider())) << background.name().toStdString();
     }
 
     const QSize normal = Picture().size();
