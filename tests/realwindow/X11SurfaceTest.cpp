@@ -246,6 +246,7 @@ TEST(X11SurfaceText, AChangePostsNothingAndReachesTheScreen) {
     QWidget window;
     window.resize(220, 60);
     auto* line = new CStaticText(QStringLiteral("0/1798 Frame"), &window);
+    line->setTextFormat(Qt::PlainText);  // as the dialog's texts are
     line->setGeometry(10, 10, 160, 22);
     line->PaintDirectly();
     ASSERT_TRUE(line->PaintsDirectly());
@@ -264,9 +265,14 @@ TEST(X11SurfaceText, AChangePostsNothingAndReachesTheScreen) {
     EXPECT_EQ(posted.count, 0) << "a change posted requests of Qt's";
     EXPECT_EQ(line->Text(), QStringLiteral("12/1798 Frame"));
     EXPECT_TRUE(CounterOnScreenMatches(*line));
+    // A shorter text leaves nothing of the longer one behind, and a change at the end shows.
+    line->SetText(QStringLiteral("8/1798 Frame"));
+    EXPECT_TRUE(CounterOnScreenMatches(*line)) << "after a shorter text";
+    line->SetText(QStringLiteral("8/1798 Sec"));
+    EXPECT_TRUE(CounterOnScreenMatches(*line)) << "after a change at the end";
 
     QAccessible::setActive(true);
-    EXPECT_EQ(line->text(), QStringLiteral("12/1798 Frame"));
+    EXPECT_EQ(line->text(), QStringLiteral("8/1798 Sec"));
     line->SetText(QStringLiteral("13/1798 Frame"));
     EXPECT_EQ(line->text(), QStringLiteral("13/1798 Frame")) << "while listened to, QLabel's text follows";
     QAccessible::setActive(false);
