@@ -31,7 +31,8 @@ void CStaticText::SetText(const QString& text) {
     if (text == Text()) return;
     if (m_direct && !m_listened) {
         m_ahead = text;
-        PutDirectly();
+        // A label not on the screen yet is put by its first paint; its window is made then too.
+        if (isVisible()) PutDirectly();
         return;
     }
     m_ahead = QString();

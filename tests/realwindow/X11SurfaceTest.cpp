@@ -250,9 +250,13 @@ TEST(X11SurfaceText, AChangePostsNothingAndReachesTheScreen) {
     line->setGeometry(10, 10, 160, 22);
     line->PaintDirectly();
     ASSERT_TRUE(line->PaintsDirectly());
+    // Set before it is shown: nothing is put, and no window made, until it is shown.
+    line->SetText(QStringLiteral("0/1798 Sec"));
+    EXPECT_FALSE(line->internalWinId());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(50);
+    EXPECT_TRUE(CounterOnScreenMatches(*line)) << "the text set before it was shown";
 
     PostedRequests posted;
     posted.line = line;
