@@ -2,8 +2,6 @@
 
 #include "controls/SliderReport.h"
 #include "platform/Dialog.h"
-#include "platform/DirectPainter.h"
-#include "platform/X11Pixels.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,15 +16,9 @@ CTrackSlider::CTrackSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
 
 CTrackSlider::~CTrackSlider() = default;
 
-void CTrackSlider::PaintDirectly() {
-    if (m_direct || !CanPutPixelsDirectly()) return;
-    MakeDirectlyPainted(*this);
-    m_direct = true;
-}
-
 QPaintEngine* CTrackSlider::paintEngine() const {
     // Drawn directly, the widget has no paint engine of its own: Qt then leaves its window alone.
-    return m_direct ? nullptr : QSlider::paintEngine();
+    return m_direct.IsOn() ? nullptr : QSlider::paintEngine();
 }
 
 int CTrackSlider::ThumbWidth() const {
@@ -115,7 +107,7 @@ void CTrackSlider::mouseReleaseEvent(QMouseEvent* event) {
 
 void CTrackSlider::paintEvent(QPaintEvent*) {
     // A grab or render() redirects the painting into its own device even when drawn directly.
-    if (m_direct && !redirected(nullptr)) {
+    if (m_direct.IsOn() && !redirected(nullptr)) {
         PutDirectly();
         return;
     }
@@ -125,16 +117,12 @@ void CTrackSlider::paintEvent(QPaintEvent*) {
 
 void CTrackSlider::PutDirectly() {
     if (width() <= 0 || height() <= 0) return;
-    if (!m_painter) m_painter = std::make_unique<DirectPainter>(*this);
-    if (QPainter* painter = m_painter->Begin()) {
-        painter->fillRect(m_painter->Area(), palette().window());
+    if (QPainter* painter = m_direct.Begin()) {
+        painter->fillRect(m_direct.Area(), palette().window());
         Draw(*painter);
-        if (m_painter->Put()) return;
+        // False: this window cannot take pixels directly after all, and Qt paints it from now on.
+        m_direct.Put();
     }
-    // This window cannot take pixels directly after all: Qt paints it again from now on.
-    m_painter.reset();
-    m_direct = false;
-    StopPaintingDirectly(*this);
 }
 
 void CTrackSlider::Draw(QPainter& painter) {
@@ -157,7 +145,7 @@ void CTrackSlider::sliderChange(SliderChange change) {
     // many pictures: a new value that leaves the thumb where it is drawn needs no repaint.
     if (change == SliderValueChange && !m_paintedThumb.isNull() && ThumbRect() == m_paintedThumb) return;
     // Drawn directly, a moved thumb is put now rather than in a repaint Qt posts.
-    if (change == SliderValueChange && m_direct && isVisible()) {
+    if (change == SliderValueChange && m_direct.IsOn() && isVisible()) {
         PutDirectly();
         return;
     }

@@ -15,9 +15,9 @@
 // a sunken channel and a raised thumb, a dotted frame while it has the keyboard focus.
 // GUI thread only.
 
-#include <QSlider>
+#include "platform/DirectPainter.h"
 
-#include <memory>
+#include <QSlider>
 
 namespace td {
 
@@ -44,8 +44,8 @@ public:
     // by a new value is put at once, in the same pass of the event loop as whatever moved it (the
     // picture of a playing film). Call before it is first shown. Does nothing where the display
     // cannot take pixels that way.
-    void PaintDirectly();
-    bool PaintsDirectly() const { return m_direct; }
+    void PaintDirectly() { m_direct.Start(); }
+    bool PaintsDirectly() const { return m_direct.IsOn(); }
 
     QPaintEngine* paintEngine() const override;
 
@@ -70,8 +70,7 @@ private:
     int m_grabOffset = 0;      // mouse x minus thumb left at the moment the thumb was taken
     int m_trackValue = 0;      // where the held thumb is drawn
     QRect m_paintedThumb;      // where the last paint put the thumb
-    bool m_direct = false;
-    std::unique_ptr<class DirectPainter> m_painter;  // while drawn directly, once first put
+    DirectPainter m_direct{*this};
 };
 
 }  // namespace td

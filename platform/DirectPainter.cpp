@@ -12,6 +12,12 @@ DirectPainter::DirectPainter(QWidget& widget) : m_widget(widget) {}
 
 DirectPainter::~DirectPainter() = default;
 
+void DirectPainter::Start() {
+    if (m_on || !CanPutPixelsDirectly()) return;
+    MakeDirectlyPainted(m_widget);
+    m_on = true;
+}
+
 QPainter* DirectPainter::Begin() {
     const qreal ratio = m_widget.devicePixelRatioF();
     // Whole device pixels: at a fractional scale factor the window may be a pixel wider than the
@@ -20,7 +26,10 @@ QPainter* DirectPainter::Begin() {
     if (m_image.size() != size || m_image.devicePixelRatio() != ratio) {
         m_painter.reset();
         m_image = QImage(size, QImage::Format_RGB32);
-        if (m_image.isNull()) return nullptr;
+        if (m_image.isNull()) {
+            Stop();
+            return nullptr;
+        }
         m_image.setDevicePixelRatio(ratio);
     }
     if (!m_painter) m_painter = std::make_unique<QPainter>(&m_image);
@@ -33,14 +42,21 @@ bool DirectPainter::Put() {
     if (!m_painter) return false;
     m_painter->restore();
     if (!m_pixels) m_pixels = std::make_unique<X11Pixels>(m_widget);
-    return m_pixels->Put(m_image);
+    if (m_pixels->Put(m_image)) return true;
+    Stop();
+    return false;
 }
 
-void StopPaintingDirectly(QWidget& widget) {
-    widget.setAttribute(Qt::WA_PaintOnScreen, false);
-    widget.setAttribute(Qt::WA_NoSystemBackground, false);
-    widget.setAttribute(Qt::WA_OpaquePaintEvent, false);
-    widget.update();
+void DirectPainter::Stop() {
+    // Back to Qt's painting; the window stays native.
+    m_painter.reset();
+    m_pixels.reset();
+    m_image = QImage();
+    m_on = false;
+    m_widget.setAttribute(Qt::WA_PaintOnScreen, false);
+    m_widget.setAttribute(Qt::WA_NoSystemBackground, false);
+    m_widget.setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_widget.update();
 }
 
 }  // namespace td

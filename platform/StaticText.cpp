@@ -1,15 +1,11 @@
 #include "platform/StaticText.h"
 
-#include "platform/DirectPainter.h"
-#include "platform/X11Pixels.h"
-
 #include <QEvent>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
 
-#include <cmath>
 #include <utility>
 
 namespace td {
@@ -29,7 +25,7 @@ void CStaticText::accessibilityActiveChanged(bool active) {
 
 void CStaticText::SetText(const QString& text) {
     if (text == Text()) return;
-    if (m_direct && !m_listened) {
+    if (m_direct.IsOn() && !m_listened) {
         m_ahead = text;
         // A label not on the screen yet is put by its first paint; its window is made then too.
         if (isVisible()) PutDirectly();
@@ -38,7 +34,7 @@ void CStaticText::SetText(const QString& text) {
     m_ahead = QString();
     setText(text);
     // The update setText posted finds nothing left to paint.
-    if (m_direct) repaint();
+    if (m_direct.IsOn()) repaint();
 }
 
 void CStaticText::CatchUp() {
@@ -46,15 +42,9 @@ void CStaticText::CatchUp() {
     setText(std::exchange(m_ahead, QString()));
 }
 
-void CStaticText::PaintDirectly() {
-    if (m_direct || !CanPutPixelsDirectly()) return;
-    MakeDirectlyPainted(*this);
-    m_direct = true;
-}
-
 QPaintEngine* CStaticText::paintEngine() const {
     // Drawn directly, the widget has no paint engine of its own: Qt then leaves its window alone.
-    return m_direct ? nullptr : QLabel::paintEngine();
+    return m_direct.IsOn() ? nullptr : QLabel::paintEngine();
 }
 
 void CStaticText::changeEvent(QEvent* event) {
@@ -69,7 +59,7 @@ void CStaticText::changeEvent(QEvent* event) {
 
 void CStaticText::paintEvent(QPaintEvent* event) {
     // A grab or render() redirects the painting into its own device even when drawn directly.
-    if (m_direct && !redirected(nullptr)) {
+    if (m_direct.IsOn() && !redirected(nullptr)) {
         PutDirectly();
         return;
     }
@@ -85,22 +75,18 @@ void CStaticText::PutDirectly() {
     // What Qt would show: the window's background behind the label (its palette's, as the
     // dialog fills it), then the text.
     if (width() <= 0 || height() <= 0) return;
-    if (!m_painter) m_painter = std::make_unique<DirectPainter>(*this);
-    if (QPainter* painter = m_painter->Begin()) {
+    if (QPainter* painter = m_direct.Begin()) {
         painter->setCompositionMode(QPainter::CompositionMode_Source);
-        painter->fillRect(m_painter->Area(), palette().color(backgroundRole()));
+        painter->fillRect(m_direct.Area(), palette().color(backgroundRole()));
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         if (!PaintGlyphs(*painter)) {
             style()->drawItemText(painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
                                   palette(), isEnabled(), Text(), foregroundRole());
         }
-        if (m_painter->Put()) return;
+        if (m_direct.Put()) return;
     }
-    // This window cannot take pixels directly after all: Qt paints it again from now on.
-    m_painter.reset();
-    m_direct = false;
+    // This window cannot take pixels directly after all: Qt paints it from now on, QLabel's text.
     CatchUp();
-    StopPaintingDirectly(*this);
 }
 
 bool CStaticText::PaintGlyphs(QPainter& painter) {

@@ -13,14 +13,14 @@
 // into an image of its own and put there (X11Pixels), with the same glyphs and colours. Where
 // that is not possible it stays as it is.
 
+#include "platform/DirectPainter.h"
+
 #include <QAccessible>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QRawFont>
-
-#include <memory>
 
 namespace td {
 
@@ -32,8 +32,8 @@ public:
 
     // From now on the text is put on its own X11 window, past Qt's repaint (call before it is
     // first shown). Does nothing where the display cannot take pixels that way.
-    void PaintDirectly();
-    bool PaintsDirectly() const { return m_direct; }
+    void PaintDirectly() { m_direct.Start(); }
+    bool PaintsDirectly() const { return m_direct.IsOn(); }
 
     // Sets the text. Drawn directly, a changed text is put at once, in the same pass of the event
     // loop as whatever changed it (the picture the counter names), not in a repaint Qt posts.
@@ -71,11 +71,9 @@ private:
     QHash<char16_t, Glyph> m_glyphs;
     QHash<quint32, qreal> m_kerning;  // (left << 16 | right) -> change of the left one's advance
     qreal m_lineHeight = -1;          // the font's line height, once asked for
-    bool m_direct = false;
+    DirectPainter m_direct{*this};
     QString m_ahead;  // the text shown when set past QLabel (null: QLabel's text is shown)
     bool m_listened = false;  // an assistive technology listens: QLabel's text is kept
-    std::unique_ptr<class DirectPainter> m_painter;  // while drawn directly, once first put
-
 };
 
 }  // namespace td

@@ -473,6 +473,37 @@ TEST(X11SurfaceFallback, AControlWhosePicturesCannotBePutDirectlyIsPaintedByQt) 
     EXPECT_EQ(WaitForScreenFrame(*player, 30), 30);
 }
 
+TEST(X11SurfaceFallback, TextAndSliderThatCannotBePutDirectlyArePaintedByQt) {
+    // In a translucent window their own windows get its 32-bit visual: each finds out when it is
+    // first put and goes back to Qt's painting, a text set past QLabel included.
+    QWidget translucent;
+    translucent.setAttribute(Qt::WA_TranslucentBackground);
+    translucent.resize(220, 80);
+    auto* line = new CStaticText(QStringLiteral("0/1798 Frame"), &translucent);
+    line->setTextFormat(Qt::PlainText);
+    line->setGeometry(10, 10, 160, 22);
+    auto* slider = new CTrackSlider(&translucent);
+    slider->setGeometry(10, 40, 200, 22);
+    slider->setRange(0, 1798);
+    line->PaintDirectly();
+    slider->PaintDirectly();
+    ASSERT_TRUE(line->PaintsDirectly() && slider->PaintsDirectly());
+    line->SetText(QStringLiteral("5/1798 Frame"));
+    EXPECT_EQ(line->text(), QStringLiteral("0/1798 Frame")) << "set past QLabel while drawn directly";
+    translucent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&translucent));
+    QTest::qWait(50);
+    EXPECT_FALSE(line->PaintsDirectly());
+    EXPECT_FALSE(slider->PaintsDirectly());
+    EXPECT_EQ(line->text(), QStringLiteral("5/1798 Frame")) << "QLabel shows the text last set";
+    // Later changes go through Qt's painting.
+    line->SetText(QStringLiteral("9/1798 Frame"));
+    EXPECT_EQ(line->text(), QStringLiteral("9/1798 Frame"));
+    slider->setValue(900);
+    // The slider paints itself opaque, so the screen holds exactly what Qt draws for it.
+    EXPECT_TRUE(OnScreenMatchesQt(*slider)) << "the moved thumb is on the screen";
+}
+
 TEST(X11WithoutSharedMemory, TheSoftwareSurfaceShowsThePictures) {
     // Run on a server without MIT-SHM: pixels could be put, but not pictures in shared memory.
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
