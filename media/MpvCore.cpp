@@ -55,7 +55,6 @@ MpvHandle CreateEmbeddedMpv(QString& error)
         {n::kSwsAllowZimg, n::kNo},
         {n::kSwsFast, n::kYes},
         {n::kSwsScaler, n::kSwsBilinear},
-        {n::kVideoTimingOffset, n::kZero},
     };
     for (const auto& [name, value] : options)
         mpv_set_option_string(mpv.get(), name, value);

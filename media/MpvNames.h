@@ -45,12 +45,6 @@ inline constexpr const char* kSwsAllowZimg = "sws-allow-zimg";
 inline constexpr const char* kSwsFast = "sws-fast";
 inline constexpr const char* kSwsScaler = "sws-scaler";
 inline constexpr const char* kSwsBilinear = "bilinear";
-// When libmpv hands each picture to the program for drawing. By default it does so 50 ms before
-// the picture is due, ready to wait for the display time itself; but the program puts a picture
-// on the screen as soon as it is drawn, so every picture would show a frame ahead of its sound.
-// At 0 the picture is handed over when it is due.
-inline constexpr const char* kVideoTimingOffset = "video-timing-offset";
-inline constexpr const char* kZero = "0";
 
 // Runtime properties.
 inline constexpr const char* kPause = "pause";

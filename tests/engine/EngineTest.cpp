@@ -4,9 +4,7 @@
 
 #include "media/AviSlots.h"
 #include "media/CdxaStream.h"
-#include "media/MpvCore.h"
 #include "media/MpvEngine.h"
-#include "media/MpvSoftwareRender.h"
 #include "support/FrameStrip.h"
 
 #include <QDir>
@@ -19,13 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 using td::EngineState;
 using td::MpvEngine;
@@ -593,68 +587,6 @@ TEST_F(EngineTest, SparseAviPlaysOnFromTheSlotAskedWithoutGoingBack)
     }, 8000));
     EXPECT_EQ(engine->PositionFrame(), 371);
     EXPECT_EQ(Shown(), 371);
-}
-
-// The window puts each picture on the screen as soon as it has drawn it, so libmpv must hand a
-// picture over when it is due, not ahead of it (its default is 50 ms early: one frame before the
-// sound at 30 pictures a second). libmpv says when each picture is due; a picture handed over
-// later than that (a busy machine) is not what this checks.
-TEST(EmbeddedMpv, HandsEachPictureOverWhenItIsDueNotAhead)
-{
-    QString error;
-    td::MpvHandle mpv = td::CreateEmbeddedMpv(error);
-    ASSERT_TRUE(mpv) << error.toStdString();
-    int code = 0;
-    td::MpvRenderContext render = td::CreateSoftwareRenderContext(mpv.get(), code);
-    ASSERT_TRUE(render) << code;
-
-    struct Updates {
-        std::mutex lock;
-        std::condition_variable changed;
-        int count = 0;
-    } updates;
-    mpv_render_context_set_update_callback(
-        render.get(),
-        [](void* data) {
-            auto* u = static_cast<Updates*>(data);
-            {
-                std::lock_guard<std::mutex> hold(u->lock);
-                ++u->count;
-            }
-            u->changed.notify_one();
-        },
-        &updates);
-
-    td::SetFlag(mpv.get(), "pause", false);
-    const QByteArray path = Media("clip352.mpg").toUtf8();
-    const char* load[] = {"loadfile", path.constData(), nullptr};
-    ASSERT_GE(mpv_command(mpv.get(), load), 0);
-
-    QImage image(352, 240, QImage::Format_RGB32);
-    std::vector<double> aheadMs;
-    int seen = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-    while (std::chrono::steady_clock::now() < until && aheadMs.size() < 40) {
-        {
-            std::unique_lock<std::mutex> hold(updates.lock);
-            updates.changed.wait_until(hold, until, [&] { return updates.count != seen; });
-            seen = updates.count;
-        }
-        if (!(mpv_render_context_update(render.get()) & MPV_RENDER_UPDATE_FRAME))
-            continue;
-        mpv_render_frame_info info{};
-        mpv_render_param ask{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-        if (mpv_render_context_get_info(render.get(), ask) >= 0 && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
-            info.target_time > 0 && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW))
-            aheadMs.push_back((info.target_time - mpv_get_time_us(mpv.get())) / 1000.0);
-        td::RenderSoftware(render.get(), image);
-    }
-    mpv_render_context_set_update_callback(render.get(), nullptr, nullptr);
-
-    ASSERT_GE(aheadMs.size(), 20u) << "too few pictures played";
-    std::sort(aheadMs.begin(), aheadMs.end());
-    // The typical picture: the first ones after the start may come at any time.
-    EXPECT_LT(aheadMs[aheadMs.size() / 2], 8.0) << "the typical picture is handed over this many ms ahead of its time";
 }
 
 TEST_F(EngineTest, BareNameResolvesAgainstTheCurrentDirectory)
