@@ -55,6 +55,11 @@ MpvHandle CreateEmbeddedMpv(QString& error)
         {n::kSwsAllowZimg, n::kNo},
         {n::kSwsFast, n::kYes},
         {n::kSwsScaler, n::kSwsBilinear},
+        // video-timing-offset stays at libmpv's 50 ms: each picture is handed over as soon as it
+        // is decoded and reaches the screen up to a frame before its sound, which nobody sees
+        // (sound may trail a picture by about 125 ms before viewers notice). Handed over when due,
+        // libmpv's video thread waits for the window while its core decodes the next picture,
+        // and playing took 4 to 9 % more CPU (medians of two sets of six alternating rounds).
     };
     for (const auto& [name, value] : options)
         mpv_set_option_string(mpv.get(), name, value);
