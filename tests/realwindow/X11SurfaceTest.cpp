@@ -492,7 +492,8 @@ TEST(X11SurfaceFallback, TextAndSliderThatCannotBePutDirectlyArePaintedByQt) {
     EXPECT_EQ(line->text(), QStringLiteral("0/1798 Frame")) << "set past QLabel while drawn directly";
     translucent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&translucent));
-    QTest::qWait(50);
+    // Each finds out at its first paint, which a busy machine may hold back.
+    QTest::qWaitFor([&] { return !line->PaintsDirectly() && !slider->PaintsDirectly(); }, 3000);
     EXPECT_FALSE(line->PaintsDirectly());
     EXPECT_FALSE(slider->PaintsDirectly());
     EXPECT_EQ(line->text(), QStringLiteral("5/1798 Frame")) << "QLabel shows the text last set";
