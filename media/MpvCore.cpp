@@ -55,6 +55,10 @@ MpvHandle CreateEmbeddedMpv(QString& error)
         {n::kSwsAllowZimg, n::kNo},
         {n::kSwsFast, n::kYes},
         {n::kSwsScaler, n::kSwsBilinear},
+        // The core does not wait for the window to take a seek's first picture (MpvNames.h). Its
+        // other effect, timing each picture by the file's frame rate instead of decoding one
+        // picture ahead, changed neither the CPU while playing nor any picture the exact seeks show.
+        {n::kVideoLatencyHacks, n::kYes},
         // video-timing-offset stays at libmpv's 50 ms: each picture is handed over as soon as it
         // is decoded and reaches the screen up to a frame before its sound, which nobody sees
         // (sound may trail a picture by about 125 ms before viewers notice). Handed over when due,

@@ -45,6 +45,11 @@ inline constexpr const char* kSwsAllowZimg = "sws-allow-zimg";
 inline constexpr const char* kSwsFast = "sws-fast";
 inline constexpr const char* kSwsScaler = "sws-scaler";
 inline constexpr const char* kSwsBilinear = "bilinear";
+// After a seek, libmpv's core otherwise waits until the window has taken the seek's first picture.
+// The window takes pictures on its GUI thread, and a call the GUI thread makes into libmpv in that
+// moment (a pause, the loop, the next step) waits for the core: both stood still until libmpv's
+// video thread gave up on the picture after 200 ms, once or several times in a row.
+inline constexpr const char* kVideoLatencyHacks = "video-latency-hacks";
 
 // Runtime properties.
 inline constexpr const char* kPause = "pause";

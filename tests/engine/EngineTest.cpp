@@ -17,9 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <utility>
 
 using td::EngineState;
 using td::MpvEngine;
@@ -606,4 +610,45 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST_F(EngineTest, CallsRightAfterASeekWhilePlayingDoNotWaitForItsPicture)
+{
+    // A seek's first picture is handed over while the window is still busy with what asked for
+    // the seek (a click, a key), so the window takes it only after its next call into the engine
+    // returns. libmpv's video thread gives up waiting for a picture after 200 ms: a call that
+    // waited for that picture to be taken froze the window for that long, or several times that.
+    LoadOk(Media("clip352.mpg"));
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->PositionFrame() > 10; }));
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"loop", [&] { engine->SetLoop(false); }},
+        {"rate", [&] { engine->SetRate(1.0); }},
+        {"volume", [&] { engine->SetVolume(50); }},
+        {"play", [&] { engine->Play(); }},
+        {"pause", [&] { engine->Pause(); }},
+    };
+    int64_t target = 20;
+    for (const auto& [name, call] : calls) {
+        for (int i = 0; i < 3; ++i) {
+            engine->Play();
+            target += 7;
+            engine->SeekFrame(target);
+            // Time for the picture to be decoded and handed over, with no event taken.
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            QElapsedTimer clock;
+            clock.start();
+            call();
+            EXPECT_LT(clock.elapsed(), 100) << name << " after the seek to " << target;
+            QTest::qWait(50);
+        }
+    }
+    // The last call paused right after its seek, which may have played on a picture or two: the
+    // picture held is the one the position names.
+    EXPECT_EQ(engine->State(), EngineState::Paused);
+    QTest::qWait(300);
+    const int64_t held = engine->PositionFrame();
+    EXPECT_GE(held, target);
+    EXPECT_LE(held, target + 6);
+    EXPECT_EQ(SettleOn(held), held);
 }
