@@ -10,6 +10,7 @@
 #include "media/MpvNames.h"
 #include "media/MpvSoftwareRender.h"
 #include "media/MpvStreamAdapter.h"
+#include "media/PictureKeeper.h"
 #include "media/PlaybackState.h"
 #include "media/ProgramStreamLength.h"
 #include "media/VcdTrackReader.h"
@@ -24,7 +25,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <chrono>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -50,6 +53,10 @@ constexpr qint64 kSeekReportMs = 5000;
 constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
 // The largest picture decoded on one thread: PAL standard definition (720 x 576).
 constexpr int kOneThreadMaxPixels = 720 * 576;
+// How long a picture handed over may wait for the GUI thread before the keeper takes it
+// (PictureKeeper.h): well above the time a busy GUI thread takes to get to it, well below the
+// 200 ms after which libmpv gives up on it.
+constexpr std::chrono::milliseconds kPicturePatience{40};
 
 // What Load learns about a file before libmpv opens it.
 struct OpenPlan {
@@ -93,7 +100,7 @@ std::optional<ProgramStreamLength> MeasureProgramStream(Track& track)
 class MpvEngine::Impl {
 public:
     Impl();
-    ~Impl() = default;
+    ~Impl();
 
     LoadResult Load(const QString& path);
     double PositionSeconds() const;
@@ -127,6 +134,8 @@ public:
     void SeekExact(double seconds);
     void OnRenderUpdate();
     static void RenderUpdateCallback(void* self);
+    bool TakeLeftPicture();
+    void SkipHandedPicture();
 
     std::unique_ptr<CdromDrives> ownDrives = std::make_unique<CdromDrives>();
     const ICdromDrives* drives = ownDrives.get();
@@ -139,6 +148,8 @@ public:
     MpvHandle mpv;
     MpvRenderContext render;
     EventPump pump{&gui, [this] { DrainEvents(); }};
+    // Last, so that its thread ends first.
+    std::unique_ptr<PictureKeeper> keeper;
 
     std::atomic<bool> renderPending{false};
     std::function<void()> frameReady;
@@ -177,8 +188,16 @@ MpvEngine::Impl::Impl()
     }
     // Reaching the end is a stop, even once the position is moved away from the end again.
     mpv_observe_property(mpv.get(), 0, n::kEofReached, MPV_FORMAT_FLAG);
+    keeper = std::make_unique<PictureKeeper>(kPicturePatience, [this] { return TakeLeftPicture(); });
     mpv_render_context_set_update_callback(render.get(), &Impl::RenderUpdateCallback, this);
     pump.Start(MpvEventSource(mpv.get()), MpvEventWake(mpv.get()));
+}
+
+MpvEngine::Impl::~Impl()
+{
+    // No callback runs once this returns: what it uses is freed next.
+    if (render)
+        mpv_render_context_set_update_callback(render.get(), nullptr, nullptr);
 }
 
 // --- Events ------------------------------------------------------------------------------------
@@ -187,6 +206,7 @@ MpvEngine::Impl::Impl()
 void MpvEngine::Impl::RenderUpdateCallback(void* self)
 {
     auto* impl = static_cast<Impl*>(self);
+    impl->keeper->Handed();
     // For a Load waiting on the GUI thread, which cannot run the queued call below.
     impl->pump.NotifyPicture();
     if (impl->renderPending.exchange(true))
@@ -224,7 +244,11 @@ void MpvEngine::Impl::OnRenderUpdate()
 {
     if (!render)
         return;
-    const uint64_t flags = mpv_render_context_update(render.get());
+    uint64_t flags = 0;
+    {
+        std::lock_guard<std::mutex> lock(keeper->RenderLock());
+        flags = mpv_render_context_update(render.get());
+    }
     if (!(flags & MPV_RENDER_UPDATE_FRAME))
         return;
     // The time of the picture about to be drawn. libmpv's core has finished handing it over by
@@ -241,7 +265,33 @@ void MpvEngine::Impl::OnRenderUpdate()
         return;
     }
     // Nobody shows the video: take the picture anyway, or libmpv waits for it on every frame.
+    SkipHandedPicture();
+}
+
+void MpvEngine::Impl::SkipHandedPicture()
+{
+    std::lock_guard<std::mutex> lock(keeper->RenderLock());
+    const uint64_t handed = keeper->HandedSoFar();
     SkipPicture(render.get());
+    keeper->Taken(handed);
+}
+
+// On the keeper's thread, with the render lock held: the GUI thread has left a picture waiting.
+bool MpvEngine::Impl::TakeLeftPicture()
+{
+    if (!(mpv_render_context_update(render.get()) & MPV_RENDER_UPDATE_FRAME))
+        return false;
+    SkipPicture(render.get());
+    // libmpv keeps it as its current picture; whoever shows the video draws it from there. The
+    // GUI thread's own call for it may already have found it gone, so it is asked again.
+    QMetaObject::invokeMethod(
+        &gui,
+        [this] {
+            if (frameReady && loaded)
+                frameReady();
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 std::optional<MpvEvent> MpvEngine::Impl::WaitEvent(const QElapsedTimer& clock, qint64 deadlineMs)
@@ -255,12 +305,18 @@ std::optional<MpvEvent> MpvEngine::Impl::WaitEvent(const QElapsedTimer& clock, q
             return std::nullopt;
         const EventPump::Wake wake = pump.Wait(std::chrono::milliseconds(left));
         switch (wake.reason) {
-        case EventPump::Wake::Reason::Picture:
-            if (render && (mpv_render_context_update(render.get()) & MPV_RENDER_UPDATE_FRAME)) {
+        case EventPump::Wake::Reason::Picture: {
+            if (!render)
+                break;
+            std::lock_guard<std::mutex> lock(keeper->RenderLock());
+            const uint64_t handed = keeper->HandedSoFar();
+            if (mpv_render_context_update(render.get()) & MPV_RENDER_UPDATE_FRAME) {
                 SkipPicture(render.get());
+                keeper->Taken(handed);
                 pictureWhileLoading = true;
             }
             break;
+        }
         case EventPump::Wake::Reason::Event:
             return wake.event;
         case EventPump::Wake::Reason::Timeout:
@@ -697,7 +753,11 @@ bool MpvEngine::Impl::RenderFrame(QImage& target)
         return false;
     if (target.format() != QImage::Format_RGB32)
         target = QImage(target.size(), QImage::Format_RGB32);
-    return RenderSoftware(render.get(), target);
+    std::lock_guard<std::mutex> lock(keeper->RenderLock());
+    const uint64_t handed = keeper->HandedSoFar();
+    const bool drawn = RenderSoftware(render.get(), target);
+    keeper->Taken(handed);
+    return drawn;
 }
 
 // --- The engine's face: what callers use -------------------------------------------------------

@@ -652,3 +652,28 @@ TEST_F(EngineTest, CallsRightAfterASeekWhilePlayingDoNotWaitForItsPicture)
     EXPECT_LE(held, target + 6);
     EXPECT_EQ(SettleOn(held), held);
 }
+
+TEST_F(EngineTest, PicturesChangingSizeDoNotHoldTheWindow)
+{
+    // When the pictures change size, libmpv's core asks its video thread which formats it takes,
+    // while that thread waits for the window to take the last picture of the old size. A call the
+    // window makes into libmpv in that moment (the position it reads for each picture) waited for
+    // both, until libmpv gave up on the picture after 200 ms, once or twice at each change.
+    LoadOk(Media("sizes.mpg"));
+    ASSERT_EQ(engine->FrameCount(), 180);
+    engine->Play();
+    QElapsedTimer total, gap;
+    total.start();
+    qint64 longest = 0;
+    while (engine->State() == EngineState::Playing && total.elapsed() < 15000) {
+        gap.start();
+        QTest::qWait(5);
+        longest = std::max(longest, gap.elapsed());
+    }
+    EXPECT_EQ(engine->State(), EngineState::Stopped);
+    EXPECT_EQ(engine->PositionFrame(), 179);
+    EXPECT_LT(longest, 150) << "the event loop stood still for " << longest << " ms";
+    // The last picture, at the first size again, is drawn whole.
+    EXPECT_EQ(engine->VideoWidth(), 352);
+    EXPECT_EQ(Shown(), 59);
+}
