@@ -1,44 +1,51 @@
 #include "media/PictureKeeper.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace td {
 
-namespace {
-
-// With no picture handed over for this long, the keeper stops looking until the next one.
-constexpr std::chrono::seconds kIdleAfter{1};
-
-}  // namespace
-
 PictureKeeper::PictureKeeper(std::chrono::milliseconds patience, std::function<bool()> take)
-    : m_patience(patience), m_take(std::move(take)), m_thread([this] { Run(); })
+    : m_patience(patience), m_take(std::move(take)), m_timer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC))
 {
+    // Without a timer the keeper does nothing, and the window waits as it would without one.
+    if (m_timer >= 0)
+        m_thread = std::thread([this] { Run(); });
 }
 
 PictureKeeper::~PictureKeeper()
 {
+    if (m_timer < 0)
+        return;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_quitting = true;
+        Arm(std::chrono::nanoseconds(1));
     }
-    m_wake.notify_one();
     m_thread.join();
+    close(m_timer);
+}
+
+void PictureKeeper::Arm(std::chrono::nanoseconds after)
+{
+    if (m_timer < 0)
+        return;
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(after.count() / 1000000000);
+    when.it_value.tv_nsec = static_cast<long>(after.count() % 1000000000);
+    timerfd_settime(m_timer, 0, &when, nullptr);
 }
 
 void PictureKeeper::Handed()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    const Clock::time_point now = Clock::now();
     ++m_handed;
     if (!m_waiting) {
         m_waiting = true;
-        m_since = now;
-    }
-    m_lastHanded = now;
-    // Only the first picture after a quiet spell wakes the thread; while pictures keep coming it
-    // is already looking on its own.
-    if (!m_watching) {
-        m_watching = true;
-        m_wake.notify_one();
+        m_since = Clock::now();
+        Arm(m_patience);
     }
 }
 
@@ -51,8 +58,10 @@ uint64_t PictureKeeper::HandedSoFar() const
 void PictureKeeper::Taken(uint64_t handedBefore)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_handed == handedBefore)
+    if (m_waiting && m_handed == handedBefore) {
         m_waiting = false;
+        Arm(std::chrono::nanoseconds(0));
+    }
 }
 
 int PictureKeeper::TakenByKeeper() const
@@ -63,37 +72,42 @@ int PictureKeeper::TakenByKeeper() const
 
 void PictureKeeper::Run()
 {
-    std::unique_lock<std::mutex> lock(m_lock);
-    while (!m_quitting) {
-        if (!m_watching) {
-            m_wake.wait(lock, [this] { return m_quitting || m_watching; });
+    for (;;) {
+        uint64_t expirations = 0;
+        if (read(m_timer, &expirations, sizeof expirations) < 0 && errno != EINTR)
+            return;
+        bool due = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_quitting)
+                return;
+            if (!m_waiting)
+                continue;  // taken just as the timer ran out
+            const Clock::duration waited = Clock::now() - m_since;
+            due = waited >= m_patience;
+            if (!due)
+                Arm(m_patience - waited);  // a new wait began after the timer was set
+        }
+        if (!due)
             continue;
-        }
-        m_wake.wait_for(lock, m_patience, [this] { return m_quitting; });
-        if (m_quitting)
-            break;
-        const Clock::time_point now = Clock::now();
-        if (m_waiting && now - m_since >= m_patience) {
-            // The render lock comes first: release ours, then check again under both.
-            lock.unlock();
-            bool took = false;
+        bool took = false;
+        {
+            // The render lock comes first; then check again under both, as the window may have
+            // taken the picture meanwhile.
+            std::lock_guard<std::mutex> render(m_renderLock);
+            bool stillWaiting = false;
             {
-                std::lock_guard<std::mutex> render(m_renderLock);
-                bool stillWaiting = false;
-                {
-                    std::lock_guard<std::mutex> again(m_lock);
-                    stillWaiting = m_waiting && Clock::now() - m_since >= m_patience;
-                    m_waiting = m_waiting && !stillWaiting;
-                }
-                // Not under m_lock: libmpv's video thread may hand the next picture over meanwhile.
-                took = stillWaiting && m_take();
+                std::lock_guard<std::mutex> again(m_lock);
+                stillWaiting = m_waiting;
+                m_waiting = false;
             }
-            lock.lock();
-            if (took)
-                ++m_takenByKeeper;
+            // Not under m_lock: libmpv's video thread may hand the next picture over meanwhile.
+            took = stillWaiting && m_take();
         }
-        if (!m_waiting && now - m_lastHanded >= kIdleAfter)
-            m_watching = false;
+        if (took) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            ++m_takenByKeeper;
+        }
     }
 }
 

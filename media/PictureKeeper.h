@@ -10,15 +10,14 @@
 // patience is taken on the keeper's own thread, without drawing it. libmpv keeps a taken picture
 // as its current one, so the GUI thread draws the same picture when it gets there.
 //
-// The keeper looks every `patience` while pictures are being handed over, and sleeps without
-// waking once none has come for a second, so a paused film costs nothing.
+// The keeper costs nothing while the window keeps up: each hand-over arms a timer, each picture
+// taken disarms it, and the keeper's thread sleeps until a timer runs out.
 //
 // Threading: Handed from libmpv's video thread (the render-update callback); Taken with the render
 // lock held; `take` runs on the keeper's thread with the render lock held.
 
 #include <chrono>
 #include <cstdint>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -51,20 +50,20 @@ public:
 
 private:
     void Run();
+    // Sets the timer to run out after `after` (zero: disarms it).
+    void Arm(std::chrono::nanoseconds after);
 
     const std::chrono::milliseconds m_patience;
     const std::function<bool()> m_take;
     std::mutex m_renderLock;  // taken before m_lock when both are held
 
     mutable std::mutex m_lock;
-    std::condition_variable m_wake;
     bool m_quitting = false;
-    bool m_watching = false;      // the thread looks every m_patience
     bool m_waiting = false;       // something was handed over and not taken
     uint64_t m_handed = 0;        // hand-overs so far
     Clock::time_point m_since;    // when the waiting began
-    Clock::time_point m_lastHanded;
     int m_takenByKeeper = 0;
+    int m_timer = -1;             // a timerfd; none if the system would not give one
     std::thread m_thread;         // last: starts once everything above is set up
 };
 
