@@ -135,6 +135,7 @@ public:
     void OnRenderUpdate();
     static void RenderUpdateCallback(void* self);
     bool TakeLeftPicture();
+    void AskToDraw();
     void SkipHandedPicture();
 
     std::unique_ptr<CdromDrives> ownDrives = std::make_unique<CdromDrives>();
@@ -284,6 +285,14 @@ bool MpvEngine::Impl::TakeLeftPicture()
     SkipPicture(render.get());
     // libmpv keeps it as its current picture; whoever shows the video draws it from there. The
     // GUI thread's own call for it may already have found it gone, so it is asked again.
+    AskToDraw();
+    return true;
+}
+
+// From any thread: once the GUI thread gets there, whoever shows the video draws libmpv's current
+// picture, if a file is still loaded.
+void MpvEngine::Impl::AskToDraw()
+{
     QMetaObject::invokeMethod(
         &gui,
         [this] {
@@ -291,7 +300,6 @@ bool MpvEngine::Impl::TakeLeftPicture()
                 frameReady();
         },
         Qt::QueuedConnection);
-    return true;
 }
 
 std::optional<MpvEvent> MpvEngine::Impl::WaitEvent(const QElapsedTimer& clock, qint64 deadlineMs)
@@ -376,13 +384,7 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
     const LoadResult opened{true, {}, plan.bytes};
     if (pictureWhileLoading) {
         // The first picture was taken while loading; let whoever shows the video draw it now.
-        QMetaObject::invokeMethod(
-            &gui,
-            [this] {
-                if (frameReady && loaded)
-                    frameReady();
-            },
-            Qt::QueuedConnection);
+        AskToDraw();
     }
     return opened;
 }

@@ -605,13 +605,6 @@ TEST_F(EngineTest, BareNameResolvesAgainstTheCurrentDirectory)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-
 TEST_F(EngineTest, CallsRightAfterASeekWhilePlayingDoNotWaitForItsPicture)
 {
     // A seek's first picture is handed over while the window is still busy with what asked for
@@ -676,4 +669,11 @@ TEST_F(EngineTest, PicturesChangingSizeDoNotHoldTheWindow)
     // The last picture, at the first size again, is drawn whole.
     EXPECT_EQ(engine->VideoWidth(), 352);
     EXPECT_EQ(Shown(), 59);
+}
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
