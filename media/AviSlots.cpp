@@ -23,22 +23,29 @@ bool IsAviFile(const QString& path)
 
 }  // namespace
 
-std::vector<int64_t> AviSlots::RealPictureSlots(const QString& path)
+AviVideo AviSlots::Read(const QString& path)
 {
-    std::vector<int64_t> found;
+    AviVideo video;
+    std::vector<int64_t>& found = video.realSlots;
     // Only files that say they are AVI go to libavformat: nothing else needs a slot map.
     if (!IsAviFile(path))
-        return found;
+        return video;
     AVFormatContext* context = nullptr;
     const AVInputFormat* avi = av_find_input_format("avi");
     if (!avi || avformat_open_input(&context, QFile::encodeName(path).constData(), avi, nullptr) < 0)
-        return found;
+        return video;
     // Opening reads the index. Its entries are the chunks that hold data; their time stamps count
     // every chunk of the stream, empty ones included, so they are slot numbers.
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         AVStream* stream = context->streams[i];
         if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
             continue;
+        // The stream format chunk's own size; a header that gives none, or a negative one,
+        // leaves the size unknown.
+        if (stream->codecpar->width > 0 && stream->codecpar->height > 0) {
+            video.width = stream->codecpar->width;
+            video.height = stream->codecpar->height;
+        }
         const int count = avformat_index_get_entries_count(stream);
         for (int k = 0; k < count; ++k)
             if (const AVIndexEntry* entry = avformat_index_get_entry(stream, k))
@@ -51,7 +58,7 @@ std::vector<int64_t> AviSlots::RealPictureSlots(const QString& path)
     // A picture in every slot: nothing to map.
     if (!found.empty() && found.front() == 0 && found.back() == static_cast<int64_t>(found.size()) - 1)
         found.clear();
-    return found;
+    return video;
 }
 
 int64_t AviSlots::ShownSlot(const std::vector<int64_t>& realSlots, int64_t slot)

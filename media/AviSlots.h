@@ -7,7 +7,8 @@
 // still sees the last real one before it; libmpv's exact seek shows the next one after it
 // instead. The slot list lets the engine seek to the picture that is really seen.
 //
-// The index is read with libavformat, as libmpv's own demuxer reads it.
+// The index is read with libavformat, as libmpv's own demuxer reads it. The same open gives the
+// coded picture size from the stream's header, which chooses how the file is decoded.
 //
 // Thread: any; the functions keep no state.
 
@@ -18,11 +19,19 @@
 
 namespace td {
 
+// What an AVI file's header and index tell of its first video stream.
+struct AviVideo {
+    // The slots that hold a picture, ascending. Empty when the file is no AVI, cannot be read,
+    // has no index, or holds a picture in every slot (nothing to map).
+    std::vector<int64_t> realSlots;
+    // The coded picture size the stream's header gives; 0 when unknown.
+    int width = 0;
+    int height = 0;
+};
+
 class AviSlots {
 public:
-    // The slots of the first video stream that hold a picture, ascending. Empty when the file is
-    // no AVI, cannot be read, has no index, or holds a picture in every slot (nothing to map).
-    static std::vector<int64_t> RealPictureSlots(const QString& path);
+    static AviVideo Read(const QString& path);
 
     // The slot whose picture is seen at `slot`: the last one at or before it that holds a
     // picture; the first such slot when none is before it. `slot` itself when the list is empty.

@@ -29,6 +29,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace td {
@@ -449,7 +450,10 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
             plan.stream = ElementaryStreamInfo{0, 0, plan.programStream->frameRate, plan.programStream->frameCount};
         }
     } else {
-        plan.realSlots = AviSlots::RealPictureSlots(absolute);
+        AviVideo avi = AviSlots::Read(absolute);
+        plan.realSlots = std::move(avi.realSlots);
+        plan.width = avi.width;
+        plan.height = avi.height;
     }
     TakePictureSize(plan);
     return plan;

@@ -398,14 +398,16 @@ TEST_F(EngineTest, DecodingThreadsFollowEachFilesPictureSize)
     ASSERT_NE(libmpvChoice, QStringLiteral("1"));
     ASSERT_EQ(engine->OptionValue("demuxer-thread"), QStringLiteral("yes"));
     // Small pictures: one decoding thread; and no demuxer thread where libmpv reads the file
-    // itself (not for a Video CD track, which comes through the engine's own stream).
+    // itself (not for a Video CD track, which comes through the engine's own stream). An AVI's
+    // size comes from its stream header; a picture above standard definition keeps libmpv's
+    // choice of threads.
     const struct {
         const char* name;
         bool oneThread;
         bool demuxerThread;
     } cases[] = {
-        {"clip352.mpg", true, false}, {"clip.avi", false, true},    {"clip.dat", true, true},
-        {"clip.m1v", true, false},    {"clip640.mpg", true, false},
+        {"clip352.mpg", true, false}, {"clip.avi", true, false},    {"clip.dat", true, true},
+        {"clip.m1v", true, false},    {"clip640.mpg", true, false}, {"clip768.avi", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -540,9 +542,15 @@ int64_t SeenAt(int64_t slot)
 
 TEST_F(EngineTest, SparseAviShowsTheLastRealPictureAtOrBeforeEachSlot)
 {
-    EXPECT_EQ(td::AviSlots::RealPictureSlots(Media("sparse.avi")), SparseSlots());
-    EXPECT_TRUE(td::AviSlots::RealPictureSlots(Media("clip.avi")).empty()) << "a picture in every slot";
-    EXPECT_TRUE(td::AviSlots::RealPictureSlots(Media("clip320.mpg")).empty());
+    const td::AviVideo sparse = td::AviSlots::Read(Media("sparse.avi"));
+    EXPECT_EQ(sparse.realSlots, SparseSlots());
+    EXPECT_EQ(QSize(sparse.width, sparse.height), QSize(320, 240));
+    const td::AviVideo full = td::AviSlots::Read(Media("clip768.avi"));
+    EXPECT_TRUE(full.realSlots.empty()) << "a picture in every slot";
+    EXPECT_EQ(QSize(full.width, full.height), QSize(768, 576));
+    const td::AviVideo none = td::AviSlots::Read(Media("clip320.mpg"));
+    EXPECT_TRUE(none.realSlots.empty());
+    EXPECT_EQ(none.width, 0) << "no AVI, no size";
     LoadOk(Media("sparse.avi"));
     ASSERT_EQ(engine->FrameCount(), 372);
     EXPECT_NEAR(engine->FrameRate(), 15, 1e-6);
