@@ -31,6 +31,7 @@ struct AviVideo {
 
 class AviSlots {
 public:
+    // The slots and picture size of the file's first video stream, in one open.
     static AviVideo Read(const QString& path);
 
     // The slot whose picture is seen at `slot`: the last one at or before it that holds a

@@ -390,8 +390,9 @@ TEST_F(EngineTest, NewLoadReplacesAPlayingFile)
     EXPECT_EQ(SettleOn(0), 0);
 }
 
-// Small pictures are decoded on one thread, for their own file only: a file whose size is not
-// known before it opens keeps libmpv's own choice, even right after a small one.
+// Small pictures are decoded on one thread, for their own file only: a file with a larger picture
+// (or one whose size is not known before it opens) keeps libmpv's own choice, even right after a
+// small one.
 TEST_F(EngineTest, DecodingThreadsFollowEachFilesPictureSize)
 {
     const QString libmpvChoice = engine->OptionValue("vd-lavc-threads");
