@@ -272,10 +272,9 @@ void MpvEngine::Impl::OnRenderUpdate()
 
 void MpvEngine::Impl::SkipHandedPicture()
 {
-    std::lock_guard<std::mutex> lock(keeper->RenderLock());
-    const uint64_t handed = keeper->HandedSoFar();
+    PictureKeeper::Taking taking(*keeper);
     SkipPicture(render.get());
-    keeper->Taken(handed);
+    taking.Done();
 }
 
 // On the keeper's thread, with the render lock held: the GUI thread has left a picture waiting.
@@ -317,11 +316,10 @@ std::optional<MpvEvent> MpvEngine::Impl::WaitEvent(const QElapsedTimer& clock, q
         case EventPump::Wake::Reason::Picture: {
             if (!render)
                 break;
-            std::lock_guard<std::mutex> lock(keeper->RenderLock());
-            const uint64_t handed = keeper->HandedSoFar();
+            PictureKeeper::Taking taking(*keeper);
             if (mpv_render_context_update(render.get()) & MPV_RENDER_UPDATE_FRAME) {
                 SkipPicture(render.get());
-                keeper->Taken(handed);
+                taking.Done();
                 pictureWhileLoading = true;
             }
             break;
@@ -759,10 +757,9 @@ bool MpvEngine::Impl::RenderFrame(QImage& target)
         return false;
     if (target.format() != QImage::Format_RGB32)
         target = QImage(target.size(), QImage::Format_RGB32);
-    std::lock_guard<std::mutex> lock(keeper->RenderLock());
-    const uint64_t handed = keeper->HandedSoFar();
+    PictureKeeper::Taking taking(*keeper);
     const bool drawn = RenderSoftware(render.get(), target);
-    keeper->Taken(handed);
+    taking.Done();
     return drawn;
 }
 

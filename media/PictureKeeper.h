@@ -13,8 +13,8 @@
 // The keeper costs nothing while the window keeps up: each hand-over arms a timer, each picture
 // taken disarms it, and the keeper's thread sleeps until a timer runs out.
 //
-// Threading: Handed from libmpv's video thread (the render-update callback); Taken with the render
-// lock held; `take` runs on the keeper's thread with the render lock held.
+// Threading: Handed from libmpv's video thread (the render-update callback); a Taking on any thread
+// that takes or draws a picture; `take` runs on the keeper's thread with the render lock held.
 
 #include <chrono>
 #include <cstdint>
@@ -37,18 +37,31 @@ public:
     // Held around every call that takes or draws a picture, on any thread.
     std::mutex& RenderLock() { return m_renderLock; }
 
+    // Held around a call that may take the waiting picture: the render lock, and the hand-overs
+    // counted before it. Done says the picture was taken; one handed over since still waits.
+    class Taking {
+    public:
+        explicit Taking(PictureKeeper& keeper)
+            : m_keeper(keeper), m_render(keeper.m_renderLock), m_handedBefore(keeper.HandedSoFar()) {}
+        void Done() { m_keeper.Taken(m_handedBefore); }
+
+    private:
+        PictureKeeper& m_keeper;
+        std::lock_guard<std::mutex> m_render;
+        const uint64_t m_handedBefore;
+    };
+
     // libmpv has handed something over to be drawn.
     void Handed();
-    // How many hand-overs there have been; read it before taking a picture.
-    uint64_t HandedSoFar() const;
-    // The waiting picture was taken (call with the render lock held). `handedBefore` is
-    // HandedSoFar from before the take: a picture handed over since then still waits.
-    void Taken(uint64_t handedBefore);
 
     // How many pictures the keeper has taken, for tests.
     int TakenByKeeper() const;
 
 private:
+    uint64_t HandedSoFar() const;
+    // The waiting picture was taken, with the render lock held: a picture handed over since
+    // `handedBefore` was counted still waits.
+    void Taken(uint64_t handedBefore);
     void Run();
     // Sets the timer to run out after `after` (zero: disarms it).
     void Arm(std::chrono::nanoseconds after);

@@ -24,13 +24,12 @@ struct Keeper {
         return pictureThere.exchange(false);
     }};
 
-    // What the GUI thread does when it draws: under the render lock, then Taken.
+    // What the GUI thread does when it draws.
     void Draw()
     {
-        std::lock_guard<std::mutex> lock(keeper.RenderLock());
-        const uint64_t handed = keeper.HandedSoFar();
+        PictureKeeper::Taking taking(keeper);
         pictureThere = false;
-        keeper.Taken(handed);
+        taking.Done();
     }
 };
 
@@ -71,10 +70,9 @@ TEST(PictureKeeper, APictureHandedOverDuringADrawStillWaits)
     Keeper k;
     k.keeper.Handed();
     {
-        std::lock_guard<std::mutex> lock(k.keeper.RenderLock());
-        const uint64_t handed = k.keeper.HandedSoFar();
+        PictureKeeper::Taking draw(k.keeper);
         k.keeper.Handed();  // libmpv's video thread does not take the render lock
-        k.keeper.Taken(handed);
+        draw.Done();
     }
     k.pictureThere = true;
     const auto start = PictureKeeper::Clock::now();
