@@ -72,14 +72,15 @@ private:
 }  // namespace
 
 SoakWalk::SoakWalk(CPlayerDlg& dialog, test::FakePrompts& prompts, SoakMedia media, unsigned long long seed,
-                   std::chrono::seconds length, long long warmupOpens, Watchdog& watchdog)
+                   std::chrono::seconds length, long long warmupOpens, Watchdog& watchdog, ActionLog& log)
     : m_dialog(dialog),
       m_prompts(prompts),
       m_media(std::move(media)),
       m_random(seed),
       m_end(std::chrono::steady_clock::now() + length),
       m_warmupOpens(warmupOpens),
-      m_watchdog(watchdog)
+      m_watchdog(watchdog),
+      m_log(log)
 {
     for (const QString& clip : m_media.clips) m_stampedNames << QFileInfo(clip).fileName();
     m_figures.corpusFiles = m_media.corpus.size();
@@ -98,7 +99,16 @@ QString SoakWalk::Pick(const QStringList& list)
 void SoakWalk::Log(const QString& action)
 {
     ++m_figures.actions;
-    m_watchdog.Log(QStringLiteral("#%1 %2").arg(m_figures.actions).arg(action));
+    const QString line = QStringLiteral("#%1 %2").arg(m_figures.actions).arg(action);
+    m_log.Action(m_figures.actions, line);
+    m_watchdog.Log(line);
+}
+
+void SoakWalk::Note(const QString& doing)
+{
+    if (!doing.isEmpty())
+        m_log.Note(doing);
+    m_watchdog.Note(doing);
 }
 
 QString SoakWalk::NextCorpusFile()
@@ -182,10 +192,12 @@ void SoakWalk::DoAction(int kind)
         AfterOpen();
         break;
     }
-    case kDropTwo:
-        Log(QStringLiteral("drop two files"));
-        DropFiles({Pick(m_media.clips), Pick(m_media.corpus)});
+    case kDropTwo: {
+        const QStringList paths{Pick(m_media.clips), Pick(m_media.corpus)};
+        Log(QStringLiteral("drop two files: %1 and %2").arg(paths[0], paths[1]));
+        DropFiles(paths);
         break;
+    }
     case kVcd:
         OpenVcdTrack();
         break;
@@ -516,13 +528,13 @@ void SoakWalk::CheckClosed(bool final)
     ++m_openSerial;
     m_prompts.fileAnswers.clear();
     m_prompts.fileAnswers.push_back(m_media.sizingClip);
-    m_watchdog.Note(QStringLiteral("closed check after action #%1: open %2").arg(m_figures.actions).arg(m_media.sizingClip));
+    Note(QStringLiteral("closed check after action #%1: open %2").arg(m_figures.actions).arg(m_media.sizingClip));
     m_dialog.OnOpen();
     m_prompts.fileAnswers.clear();
     m_prompts.fileAnswers.push_back(m_media.refusedFile);
-    m_watchdog.Note(QStringLiteral("closed check after action #%1: open %2").arg(m_figures.actions).arg(m_media.refusedFile));
+    Note(QStringLiteral("closed check after action #%1: open %2").arg(m_figures.actions).arg(m_media.refusedFile));
     m_dialog.OnOpen();
-    m_watchdog.Note(QString());
+    Note(QString());
     m_figures.opens += 2;
     m_figures.refused += 1;
     m_prompts.messages.clear();

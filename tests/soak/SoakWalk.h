@@ -22,6 +22,7 @@
 // run's figures prove that such films were drawn in those sizes, not only opened.
 // GUI thread only.
 
+#include "tests/soak/ActionLog.h"
 #include "tests/soak/Watchdog.h"
 
 #include <QObject>
@@ -91,7 +92,7 @@ class SoakWalk : public QObject {
     Q_OBJECT
 public:
     SoakWalk(CPlayerDlg& dialog, test::FakePrompts& prompts, SoakMedia media, unsigned long long seed,
-             std::chrono::seconds length, long long warmupOpens, Watchdog& watchdog);
+             std::chrono::seconds length, long long warmupOpens, Watchdog& watchdog, ActionLog& log);
 
     // Takes the starting counts (after a refused open) and starts the walk; the walk ends with
     // the window's Exit, so the window's modal run returns.
@@ -124,7 +125,10 @@ private:
 
     int Random(int low, int high);  // inclusive
     QString Pick(const QStringList& list);
+    // An action about to be done, numbered, for the watchdog and the action log (one text for
+    // both); a note says what the run does between actions.
     void Log(const QString& action);
+    void Note(const QString& doing);
 
     CPlayerDlg& m_dialog;
     test::FakePrompts& m_prompts;
@@ -133,6 +137,7 @@ private:
     std::chrono::steady_clock::time_point m_end;
     long long m_warmupOpens;
     Watchdog& m_watchdog;
+    ActionLog& m_log;
     SoakFigures m_figures;
     bool m_busy = false;        // a check is running and lets events run: steps wait
     bool m_finished = false;

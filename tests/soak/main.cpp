@@ -2,9 +2,11 @@
 // platform Qt is given (offscreen or an X display), driven by a seeded random walk of user actions
 // while a watchdog thread checks that its event loop answers within 1 s.
 //
-//   tesaly_soak [--seconds N] [--seed S] [--warmup-opens N] [--exclude TEXT]...
+//   tesaly_soak [--seconds N] [--seed S] [--warmup-opens N] [--exclude TEXT]... [--action-log PATH]
 //
 // --exclude leaves out the corpus files whose path contains TEXT (it may be given more than once).
+// Every action is written to the action log as it is done (by default tesaly-soak-SEED-PID.log in
+// the system's temporary folder), so that a run that dies leaves what it did behind.
 // Needs TD_TEST_MEDIA (the generated clips) and TD_HOSTILE_CORPUS (the hostile corpus); the Video
 // CD image is mastered from the clips at start. Prints its seed first and its figures last; exits
 // 0 when every target is met, 1 when one is missed, 3 when the watchdog fired.
@@ -13,6 +15,7 @@
 #include "app/PlayerApp.h"
 #include "media/MpvEngine.h"
 #include "player/PlayerDlg.h"
+#include "tests/soak/ActionLog.h"
 #include "tests/soak/SoakWalk.h"
 #include "tests/soak/Watchdog.h"
 #include "tests/support/FakePrompts.h"
@@ -39,6 +42,7 @@ struct Options {
     unsigned long long seed = std::random_device{}();
     long long warmupOpens = 100;
     QStringList excluded;  // corpus files whose path contains one of these are left out
+    QString actionLog;     // empty: the default path, named with the seed
 };
 
 bool ParseOptions(const QStringList& arguments, Options& options)
@@ -53,6 +57,7 @@ bool ParseOptions(const QStringList& arguments, Options& options)
         else if (name == QLatin1String("--seed")) options.seed = value.toULongLong(&ok);
         else if (name == QLatin1String("--warmup-opens")) options.warmupOpens = value.toLongLong(&ok);
         else if (name == QLatin1String("--exclude")) ok = !(options.excluded << value).isEmpty();
+        else if (name == QLatin1String("--action-log")) ok = !(options.actionLog = value).isEmpty();
         if (!ok)
             return false;
     }
@@ -122,11 +127,20 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     if (!ParseOptions(QCoreApplication::arguments(), options)) {
-        std::fprintf(stderr, "usage: tesaly_soak [--seconds N] [--seed S] [--warmup-opens N] [--exclude TEXT]...\n");
+        std::fprintf(stderr, "usage: tesaly_soak [--seconds N] [--seed S] [--warmup-opens N] [--exclude TEXT]... "
+                             "[--action-log PATH]\n");
         return 2;
     }
     std::printf("soak: seed %llu, %d s (replay: tesaly_soak --seed %llu --seconds %d)\n", options.seed,
                 options.seconds, options.seed, options.seconds);
+    soak::ActionLog actionLog(options.actionLog.isEmpty() ? soak::ActionLog::DefaultPath(options.seed)
+                                                          : options.actionLog);
+    if (!actionLog.IsOpen()) {
+        std::fprintf(stderr, "soak: %s\n", qPrintable(actionLog.Error()));
+        return 2;
+    }
+    actionLog.ReportCrashes();
+    std::printf("soak: action log %s\n", qPrintable(actionLog.Path()));
     std::fflush(stdout);
     std::setlocale(LC_NUMERIC, "C");
 
@@ -172,8 +186,8 @@ int main(int argc, char** argv)
     CPlayerApp::SetColorScheme(1);
 
     soak::Watchdog watchdog(std::chrono::milliseconds(1000));
-    watchdog.SetFailureHeader(QStringLiteral("replay: tesaly_soak --seed %1 --seconds %2")
-                                  .arg(options.seed).arg(options.seconds));
+    watchdog.SetFailureHeader(QStringLiteral("replay: tesaly_soak --seed %1 --seconds %2\naction log: %3")
+                                  .arg(options.seed).arg(options.seconds).arg(actionLog.Path()));
 
     MpvEngine engine;
     if (!engine.IsValid()) {
@@ -202,7 +216,7 @@ int main(int argc, char** argv)
             return 2;
         }
         soak::SoakWalk walk(dialog, prompts, files, options.seed, std::chrono::seconds(options.seconds),
-                            options.warmupOpens, watchdog);
+                            options.warmupOpens, watchdog, actionLog);
         QMetaObject::invokeMethod(&walk, [&walk] { walk.Start(); }, Qt::QueuedConnection);
         dialog.DoModal();
         figures = walk.Figures();
@@ -274,5 +288,6 @@ int main(int argc, char** argv)
     if (!figures.mismatches.isEmpty()) missed << QStringLiteral("the counter and the picture disagreed");
     std::printf("soak: %s%s\n", missed.isEmpty() ? "PASS" : "FAIL: ", qPrintable(missed.join(QStringLiteral("; "))));
     std::printf("soak: seed %llu\n", options.seed);
+    std::printf("soak: action log %s\n", qPrintable(actionLog.Path()));
     return missed.isEmpty() ? 0 : 1;
 }
