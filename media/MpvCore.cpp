@@ -111,6 +111,26 @@ void SetDouble(mpv_handle* mpv, const char* name, double value)
     mpv_set_property(mpv, name, MPV_FORMAT_DOUBLE, &value);
 }
 
+void SetPlaybackRate(mpv_handle* mpv, double rate)
+{
+    if (!mpv || !(rate > 0))
+        return;
+    // At 1 the filter would still stretch the sound by nothing and delay it, so it is in the chain
+    // only while the rate asks for it. Setting the chain rebuilds it (a short gap in the sound),
+    // so it is set only when it changes, and in an order that never leaves a rate other than 1
+    // without it even for a moment (libmpv would put its own filter in then).
+    const bool normal = rate == 1.0;
+    const QByteArray wanted = normal ? QByteArray() : QByteArray(n::kTempoFilter);
+    const MpvString current(mpv_get_property_string(mpv, n::kAudioFilters));
+    const bool change = !current || wanted != current.get();
+    if (normal)
+        SetDouble(mpv, n::kSpeed, rate);
+    if (change)
+        mpv_set_property_string(mpv, n::kAudioFilters, wanted.constData());
+    if (!normal)
+        SetDouble(mpv, n::kSpeed, rate);
+}
+
 QString OptionString(mpv_handle* mpv, const char* name)
 {
     if (!mpv)

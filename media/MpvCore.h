@@ -67,6 +67,9 @@ double GetDouble(mpv_handle* mpv, const char* name, double fallback);
 int64_t GetInt(mpv_handle* mpv, const char* name, int64_t fallback);
 void SetFlag(mpv_handle* mpv, const char* name, bool value);
 void SetDouble(mpv_handle* mpv, const char* name, double value);
+// Plays at `rate` (1 is normal speed) with the sound's pitch kept: the tempo filter is in the
+// audio chain while the rate is not 1, and out of it at 1. Rates of 0 or less are ignored.
+void SetPlaybackRate(mpv_handle* mpv, double rate);
 // The value of an option as text ("" when unknown).
 QString OptionString(mpv_handle* mpv, const char* name);
 

@@ -788,8 +788,7 @@ void MpvEngine::SeekFrame(int64_t frame) { m_impl->SeekFrame(frame); }
 
 void MpvEngine::SetRate(double rate)
 {
-    if (m_impl->mpv && rate > 0)
-        SetDouble(m_impl->mpv.get(), n::kSpeed, rate);
+    SetPlaybackRate(m_impl->mpv.get(), rate);
 }
 
 void MpvEngine::SetLoop(bool endless)

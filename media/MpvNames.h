@@ -56,6 +56,13 @@ inline constexpr const char* kPause = "pause";
 inline constexpr const char* kHrSeekDemuxerOffset = "hr-seek-demuxer-offset";
 inline constexpr const char* kLoopFile = "loop-file";
 inline constexpr const char* kSpeed = "speed";
+// The user's audio filters. libmpv 0.35 keeps the sound's pitch at other rates with a tempo
+// filter of its own choosing (scaletempo2) unless a filter of this list takes the rate; that
+// filter's handling of the end of the sound writes null pointers over its own buffers when its
+// input is empty or short (fixed in libmpv 0.37), which crashed the program on libmpv's core
+// thread or corrupted its heap at the end of a film played faster or slower. So the engine puts
+// librubberband's time stretcher here itself while the rate is not 1 (MpvCore.h, SetPlaybackRate).
+inline constexpr const char* kAudioFilters = "af";
 inline constexpr const char* kVolume = "volume";
 inline constexpr const char* kEofReached = "eof-reached";
 inline constexpr const char* kIdleActive = "idle-active";
@@ -73,6 +80,10 @@ inline constexpr const char* kNo = "no";
 inline constexpr const char* kInf = "inf";
 inline constexpr const char* kVoLibmpv = "libmpv";
 inline constexpr const char* kOsdLevelNone = "0";
+// The tempo filter that keeps the pitch at rates other than 1: librubberband's time stretcher,
+// which takes the rate from the speed property. (libmpv's older WSOLA filter, scaletempo, kept
+// the pitch too, but after a change from 2 to 0.5 the film went on at 0.75.)
+inline constexpr const char* kTempoFilter = "rubberband";
 
 // The property tree under which every option's value can be read.
 inline constexpr const char* kOptionsPrefix = "options/";

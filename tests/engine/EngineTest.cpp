@@ -278,6 +278,30 @@ TEST_F(EngineTest, RateChangesHowFastThePositionMoves)
     }
 }
 
+TEST_F(EngineTest, FasterOrSlowerFilmsPlayOutFromTheirLastPicturesWithoutHarm)
+{
+    // At a rate other than 1 the sound goes through a tempo filter. Reaching the end right after
+    // a seek hands it the end of the sound with nothing buffered since the seek (fast forward,
+    // then play): libmpv 0.35's own tempo filter cleared its channel pointers then and crashed
+    // the program on the next read. Mono (clip640) and stereo (clip352) sound, both rates.
+    for (const char* name : {"clip640.mpg", "clip352.mpg"}) {
+        LoadOk(Media(name));
+        engine->SetLoop(false);
+        const int64_t last = engine->FrameCount() - 1;
+        for (double rate : {2.0, 0.5}) {
+            engine->SetRate(rate);
+            for (int64_t from : {last, last - 1, last - 3}) {
+                engine->SeekFrame(from);
+                engine->Play();
+                ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }))
+                    << name << " at rate " << rate << " from " << from;
+                EXPECT_EQ(SettleOn(last), last) << name << " at rate " << rate << " from " << from;
+            }
+        }
+        engine->SetRate(1.0);
+    }
+}
+
 TEST_F(EngineTest, KeepsTimeWithNobodyDrawing)
 {
     engine->SetFrameReadyCallback({});
