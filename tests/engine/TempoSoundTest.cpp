@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,8 @@ double Frequency(const std::vector<int16_t>& samples)
 }
 
 // Plays the whole file once at `rate` into `wav`; false when libmpv did not get to its end.
-bool PlayInto(const QString& media, const QString& wav, double rate)
+// `filters` collects the names of the audio filters libmpv reports putting in its chain.
+bool PlayInto(const QString& media, const QString& wav, double rate, QStringList& filters)
 {
     QString error;
     td::MpvHandle mpv = td::CreateEmbeddedMpv(error);
@@ -75,6 +76,7 @@ bool PlayInto(const QString& media, const QString& wav, double rate)
     mpv_set_property_string(mpv.get(), "audio-format", "s16");
     mpv_set_property_string(mpv.get(), "audio-samplerate", QByteArray::number(kSampleRate).constData());
     mpv_set_property_string(mpv.get(), "keep-open", "no");
+    mpv_request_log_messages(mpv.get(), "v");
     td::SetPlaybackRate(mpv.get(), rate);
     const QByteArray path = media.toUtf8();
     const char* load[] = {"loadfile", path.constData(), nullptr};
@@ -85,6 +87,15 @@ bool PlayInto(const QString& media, const QString& wav, double rate)
     clock.start();
     while (clock.elapsed() < 20000) {
         const mpv_event* event = mpv_wait_event(mpv.get(), 1.0);
+        if (event->event_id == MPV_EVENT_LOG_MESSAGE) {
+            // The chain as libmpv sets it up: "  [name] format" lines of the "af" module.
+            const auto* message = static_cast<const mpv_event_log_message*>(event->data);
+            const QString text = QString::fromUtf8(message->text).trimmed();
+            if (qstrcmp(message->prefix, "af") == 0 && text.startsWith(QLatin1Char('[')))
+                filters << text.section(QLatin1Char(']'), 0, 0).mid(1);
+            if (text.contains(QLatin1String("scaletempo2")))
+                filters << QStringLiteral("scaletempo2");
+        }
         if (event->event_id == MPV_EVENT_END_FILE)
             return static_cast<const mpv_event_end_file*>(event->data)->reason == MPV_END_FILE_REASON_EOF;
     }
@@ -107,7 +118,13 @@ TEST(TempoSound, ToneKeepsItsPitchAtHalfAndDoubleSpeed)
 
     for (const double rate : {0.5, 1.0, 2.0}) {
         const QString wav = dir.filePath(QStringLiteral("out-%1.wav").arg(rate));
-        ASSERT_TRUE(PlayInto(tone, wav, rate)) << "rate " << rate;
+        QStringList filters;
+        ASSERT_TRUE(PlayInto(tone, wav, rate, filters)) << "rate " << rate;
+        // libmpv 0.35's own tempo filter, whose handling of the end of the sound corrupts the
+        // heap, is never put in.
+        EXPECT_FALSE(filters.contains(QStringLiteral("scaletempo2"))) << filters.join(' ').toStdString();
+        if (rate != 1.0)
+            EXPECT_TRUE(filters.contains(QStringLiteral("rubberband"))) << filters.join(' ').toStdString();
         const std::vector<int16_t> samples = ReadWavSamples(wav);
         ASSERT_FALSE(samples.empty()) << "rate " << rate;
         const double seconds = samples.size() / static_cast<double>(kSampleRate);
