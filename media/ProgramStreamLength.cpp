@@ -21,6 +21,20 @@ using mpegvideo::kSequenceHeader;
 constexpr double kClock = 90000;  // time stamps count this many ticks a second
 constexpr int64_t kTimeStampWrap = int64_t{1} << 33;
 
+// How far two time stamps of one stretch may disagree with the pictures between them and still be
+// believed: pictures are stored up to kReorder places from where they are shown (B-pictures), a
+// picture is shown for at most three picture times (repeated fields and frames), and a recorder
+// may skip a few seconds of a signal it lost.
+constexpr double kReorder = 16;
+constexpr double kLongestPicture = 3;
+constexpr double kGapSeconds = 5;
+constexpr int kNeighbours = 4;  // stamped pictures on each side a time stamp is checked against
+
+// A span of time stamps is believed while it claims at most this many times the pictures that the
+// stream's size holds at the bytes per picture its two ends have, plus this margin.
+constexpr double kPicturesBeyondSize = 4;
+constexpr double kMarginSeconds = 10;
+
 constexpr uint8_t kPackHeader = 0xBA;
 constexpr uint8_t kEndCode = 0xB9;
 constexpr uint8_t kFirstStreamId = 0xBB;  // system header and every stream's packets from here on
@@ -167,6 +181,73 @@ Stretch ParseStretch(const uint8_t* data, int64_t size)
     return StretchParser().Parse(data, size);
 }
 
+// b - a in ticks, taken the short way round the 33-bit clock.
+int64_t TicksBetween(int64_t a, int64_t b)
+{
+    int64_t d = (b - a) % kTimeStampWrap;
+    if (d < 0)
+        d += kTimeStampWrap;
+    return d >= kTimeStampWrap / 2 ? d - kTimeStampWrap : d;
+}
+
+// Whether picture `b`, stored `stored` places after picture `a`, has a time stamp that fits the
+// pictures between them.
+bool TimeStampsAgree(const Picture& a, const Picture& b, int64_t stored, double frameRate)
+{
+    const double seconds = static_cast<double>(TicksBetween(*a.timeStamp, *b.timeStamp)) / kClock;
+    return seconds >= -kReorder / frameRate - 1 &&
+           seconds <= (static_cast<double>(stored) + kReorder) * kLongestPicture / frameRate + kGapSeconds;
+}
+
+// Forgets the time stamps that none of their neighbours in the stretch agrees with, while others
+// there agree: one damaged stamp (a flipped high bit puts it hours away) must not set the length.
+// When no two stamps agree there is nothing to tell the damaged from the sound, and all are kept.
+void DropStrayTimeStamps(Stretch& stretch, double frameRate)
+{
+    std::vector<size_t> stamped;
+    for (size_t i = 0; i < stretch.pictures.size(); ++i)
+        if (stretch.pictures[i].timeStamp)
+            stamped.push_back(i);
+    std::vector<bool> agreed(stamped.size(), false);
+    const int64_t n = static_cast<int64_t>(stamped.size());
+    for (int64_t k = 0; k < n; ++k) {
+        for (int64_t j = std::max<int64_t>(0, k - kNeighbours); j <= std::min(n - 1, k + kNeighbours) && !agreed[k];
+             ++j) {
+            const size_t a = stamped[std::min(j, k)];
+            const size_t b = stamped[std::max(j, k)];
+            agreed[k] = j != k && TimeStampsAgree(stretch.pictures[a], stretch.pictures[b],
+                                                  static_cast<int64_t>(b - a), frameRate);
+        }
+    }
+    if (std::find(agreed.begin(), agreed.end(), true) == agreed.end())
+        return;
+    for (size_t k = 0; k < stamped.size(); ++k)
+        if (!agreed[k])
+            stretch.pictures[stamped[k]].timeStamp.reset();
+}
+
+// The time the first picture is shown: the earliest time stamp of the stretch (the stretch begins
+// the stream), moved back one picture for each picture shown before the one that carries it.
+std::optional<double> StartTime(const Stretch& stretch, double frameRate)
+{
+    const Picture* earliest = nullptr;
+    for (const Picture& p : stretch.pictures)
+        if (p.timeStamp && (!earliest || TicksBetween(*earliest->timeStamp, *p.timeStamp) < 0))
+            earliest = &p;
+    if (!earliest)
+        return std::nullopt;
+    int64_t shownBefore = 0;
+    for (const Picture& p : stretch.pictures) {
+        if (p.group == earliest->group) {
+            int delta = (p.temporalReference - earliest->temporalReference) & 1023;
+            shownBefore += delta >= 512 ? 1 : 0;
+        } else if (p.group < earliest->group) {
+            ++shownBefore;
+        }
+    }
+    return static_cast<double>(*earliest->timeStamp) - static_cast<double>(shownBefore) * kClock / frameRate;
+}
+
 // The time just after the last picture is shown: the last time stamp in the stretch, moved on to
 // the last picture of its group in display order, then one picture for each picture stored after
 // that group (they carry no time stamp), then one picture's duration.
@@ -268,43 +349,70 @@ std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const Read
         return std::nullopt;
     const bool small = size <= 2 * kEndBytes;
     const Bytes head = ReadStretch(read, 0, small ? size : kEndBytes);
-    const Stretch start = ParseStretch(head.data(), head.size());
+    Stretch start = ParseStretch(head.data(), head.size());
     const double frameRate = start.frameRate;
     if (start.pictures.empty() || frameRate <= 0)
         return std::nullopt;
     const auto measured = [&start](double rate, int64_t count, bool timeStamped) {
         return ProgramStreamLength{rate, count, timeStamped, start.width, start.height};
     };
-
-    std::optional<int64_t> first;
-    for (const Picture& p : start.pictures)
-        if (p.timeStamp)
-            first = first ? std::min(*first, *p.timeStamp) : *p.timeStamp;
-    if (!first) {
-        // No time stamps: count every picture, if the stream is small enough to read.
+    // Every picture of the stream, when it is small enough to read whole.
+    const auto countAll = [&]() -> std::optional<int64_t> {
         if (small)
-            return measured(frameRate, static_cast<int64_t>(start.pictures.size()), false);
+            return static_cast<int64_t>(start.pictures.size());
         if (size > kMaxCountedBytes)
             return std::nullopt;
         const Bytes whole = ReadStretch(read, 0, size);
-        const Stretch all = ParseStretch(whole.data(), whole.size());
-        return measured(frameRate, static_cast<int64_t>(all.pictures.size()), false);
+        return static_cast<int64_t>(ParseStretch(whole.data(), whole.size()).pictures.size());
+    };
+
+    DropStrayTimeStamps(start, frameRate);
+    const std::optional<double> first = StartTime(start, frameRate);
+    if (!first) {
+        // No time stamps: count every picture, if the stream is small enough to read.
+        const std::optional<int64_t> all = countAll();
+        if (!all)
+            return std::nullopt;
+        return measured(frameRate, *all, false);
     }
 
-    const Stretch end = small ? start : [&] {
+    int64_t tailBytes = 0;
+    Stretch end = small ? start : [&] {
         const Bytes tail = ReadStretch(read, size - kEndBytes, kEndBytes);
+        tailBytes = tail.size();
         return ParseStretch(tail.data(), tail.size());
     }();
+    if (!small)
+        DropStrayTimeStamps(end, frameRate);
     const std::optional<double> last = EndTime(end, frameRate);
     if (!last)
         return std::nullopt;
-    double span = *last - static_cast<double>(*first);
+    double span = *last - *first;
     if (span < 0)
         span += static_cast<double>(kTimeStampWrap);
     const int64_t count = std::llround(span * frameRate / kClock);
     if (count <= 0)
         return std::nullopt;
-    return measured(frameRate, count, true);
+
+    // The time stamps are believed only as far as the stream's bytes can hold the pictures they
+    // claim, at the bytes per picture of the stretches read (the leaner of the two, which allows
+    // the most pictures; the factor leaves room for a middle leaner still). The packs' mux rate
+    // and the sequence header's bit rate are no help here: muxers write a ceiling there, often
+    // hundreds of times the real rate, or the "variable" mark. Damage to every stamp of the last
+    // stretch, or a jump of its clock, is caught here; past that the pictures decide: counted, or
+    // in a stream too large to read whole, estimated from its size at the stretches' rate.
+    const double headPerPicture = static_cast<double>(head.size()) / static_cast<double>(start.pictures.size());
+    const double tailPerPicture =
+        small || end.pictures.empty() ? headPerPicture
+                                      : static_cast<double>(tailBytes) / static_cast<double>(end.pictures.size());
+    const double sizeHolds = static_cast<double>(size) / std::min(headPerPicture, tailPerPicture);
+    if (static_cast<double>(count) <= kPicturesBeyondSize * sizeHolds + kMarginSeconds * frameRate)
+        return measured(frameRate, count, true);
+    if (const std::optional<int64_t> all = countAll())
+        return measured(frameRate, *all, true);
+    const double perPicture = static_cast<double>(head.size() + tailBytes) /
+                              static_cast<double>(start.pictures.size() + end.pictures.size());
+    return measured(frameRate, std::max<int64_t>(1, std::llround(static_cast<double>(size) / perPicture)), true);
 }
 
 std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const QString& path)

@@ -9,6 +9,12 @@
 // film of any size is measured by reading two short stretches of it. A stream without any time
 // stamp has its pictures counted instead, when it is small enough to read whole.
 //
+// Time stamps are not taken on trust: a damaged one (a flipped high bit puts it hours away) would
+// make a film of seconds last half a day. A stamp that none of its neighbours in its stretch
+// agrees with is left out. A length still more than four times what the stream's size holds at
+// the bytes per picture of the stretches read (plus ten seconds) comes from the pictures instead:
+// counted when the stream is small enough to read whole, else estimated from its size.
+//
 // Thread: any; the functions keep no state.
 
 #include <QString>

@@ -377,6 +377,19 @@ TEST_F(EngineTest, TruncatedFilePlaysItsShorterLength)
     EXPECT_LE(engine->PositionFrame(), engine->FrameCount() - 1);
 }
 
+TEST_F(EngineTest, ADamagedLastTimeStampDoesNotLengthenTheFilm)
+{
+    // 29 pictures, the last video time stamp about 13 hours past the others.
+    LoadOk(Media("badlastpts.mpg"));
+    EXPECT_EQ(engine->FrameCount(), 29);
+    EXPECT_NEAR(engine->DurationSeconds(), 29 / (30000.0 / 1001), 0.01);
+    engine->SeekFrame(10);
+    EXPECT_EQ(SettleOn(10), 10);
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }));
+    EXPECT_EQ(SettleOn(28), 28) << "playback ends on the last picture, the last frame of the length";
+}
+
 TEST_F(EngineTest, TinyFragmentBreaksNothing)
 {
     const td::LoadResult result = engine->Load(Media("fragment.mpg"));

@@ -1,5 +1,6 @@
 // The length of program streams read from their own packets, on the generated films: those of
-// our encoder and those packed with time stamps left off, ends read without reading the whole.
+// our encoder and those packed with time stamps left off, ends read without reading the whole,
+// and the same films with their time stamps damaged or their clock jumping.
 
 #include "media/CdxaStream.h"
 #include "media/ElementaryStreamIndex.h"
@@ -10,6 +11,10 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -55,6 +60,164 @@ TEST(ProgramStreamLength, CountsEveryPictureShown)
         EXPECT_EQ(length->timeStamped, c.timeStamped);
         EXPECT_LE(bytesRead, std::min<int64_t>(file.size(), 2 * ProgramStreamLengthReader::kEndBytes));
     }
+}
+
+// A video packet's presentation time stamp in a program stream of MPEG-2 packs: where it lies and
+// what it reads (90 kHz ticks).
+struct Stamp {
+    qsizetype at = 0;
+    int64_t ticks = 0;
+};
+
+constexpr int64_t kWrap = int64_t{1} << 33;  // the stamps' clock runs round at 33 bits
+constexpr int64_t kTicks = 90000;            // a second
+
+std::vector<Stamp> VideoStamps(const QByteArray& stream)
+{
+    const auto* d = reinterpret_cast<const uint8_t*>(stream.constData());
+    std::vector<Stamp> stamps;
+    qsizetype i = 0;
+    while (i + 14 <= stream.size()) {
+        if (d[i] != 0 || d[i + 1] != 0 || d[i + 2] != 1) {
+            ++i;
+            continue;
+        }
+        const uint8_t id = d[i + 3];
+        if (id == 0xBA) {
+            i += 14 + (d[i + 13] & 0x07);
+        } else if (id < 0xBB) {
+            i += 4;
+        } else {
+            if (id >= 0xE0 && id <= 0xEF && (d[i + 7] & 0x80)) {
+                const uint8_t* p = d + i + 9;
+                stamps.push_back({i + 9, (int64_t{(p[0] >> 1) & 7} << 30) | (int64_t{p[1]} << 22) |
+                                             (int64_t{p[2] >> 1} << 15) | (int64_t{p[3]} << 7) | (p[4] >> 1)});
+            }
+            i += 6 + ((d[i + 4] << 8) | d[i + 5]);
+        }
+    }
+    return stamps;
+}
+
+void WriteStamps(QByteArray& stream, const std::vector<Stamp>& stamps)
+{
+    for (const Stamp& s : stamps) {
+        const int64_t v = ((s.ticks % kWrap) + kWrap) % kWrap;
+        auto* p = reinterpret_cast<uint8_t*>(stream.data()) + s.at;
+        p[0] = static_cast<uint8_t>((p[0] & 0xF0) | ((v >> 29) & 0x0E) | 1);
+        p[1] = static_cast<uint8_t>(v >> 22);
+        p[2] = static_cast<uint8_t>(((v >> 14) & 0xFE) | 1);
+        p[3] = static_cast<uint8_t>(v >> 7);
+        p[4] = static_cast<uint8_t>(((v << 1) & 0xFE) | 1);
+    }
+}
+
+QByteArray ReadMedia(const char* name)
+{
+    QFile file(Media(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(ProgramStreamLength, TimeStampsThatThePicturesDoNotBearOutSetNoLength)
+{
+    using Damage = std::function<void(std::vector<Stamp>&, qsizetype size)>;
+    const auto fromOn = [](size_t first, int64_t by) {
+        return [first, by](std::vector<Stamp>& s, qsizetype) {
+            for (size_t i = first; i < s.size(); ++i)
+                s[i].ticks += by;
+        };
+    };
+    const struct {
+        const char* what;
+        const char* name;
+        Damage damage;
+        int64_t frames;
+        bool endsOnly;  // read at its two ends only
+    } cases[] = {
+        {"damaged as made", "badlastpts.mpg", [](std::vector<Stamp>&, qsizetype) {}, 29, true},
+        {"last stamp far beyond", "tailnopts.mpg", [](std::vector<Stamp>& s, qsizetype) { s.back().ticks += kWrap / 2; }, 29, true},
+        {"first stamp far beyond", "tailnopts.mpg", [](std::vector<Stamp>& s, qsizetype) { s.front().ticks += kWrap / 2; }, 29, true},
+        {"first stamp hours before", "tailnopts.mpg", fromOn(1, int64_t{1} << 30), 29, true},
+        {"the clock runs round mid-film", "tailnopts.mpg", fromOn(0, kWrap - kTicks / 2 - 45000), 29, true},
+        {"the clock jumps on and stays", "tailnopts.mpg", fromOn(10, kWrap / 2), 29, true},
+        {"the clock jumps back", "tailnopts.mpg", fromOn(10, -1000 * kTicks), 29, true},
+        {"last stamp far beyond, long film", "vob2997.mpg", [](std::vector<Stamp>& s, qsizetype) { s.back().ticks += kWrap / 2; }, 249, true},
+        {"every stamp of the last stretch far beyond", "vob2997.mpg",
+         [](std::vector<Stamp>& s, qsizetype size) {
+             for (Stamp& stamp : s)
+                 if (stamp.at >= size - ProgramStreamLengthReader::kEndBytes)
+                     stamp.ticks += kWrap / 2;
+         },
+         249, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray stream = ReadMedia(c.name);
+        ASSERT_FALSE(stream.isEmpty()) << c.name;
+        std::vector<Stamp> stamps = VideoStamps(stream);
+        ASSERT_GT(stamps.size(), 10u);
+        c.damage(stamps, stream.size());
+        WriteStamps(stream, stamps);
+        int64_t bytesRead = 0;
+        const auto length = ProgramStreamLengthReader::Measure(
+            [&](int64_t offset, char* buffer, int64_t bytes) -> int64_t {
+                const int64_t n = std::clamp<int64_t>(stream.size() - offset, 0, bytes);
+                std::copy_n(stream.constData() + offset, n, buffer);
+                bytesRead += n;
+                return n;
+            },
+            stream.size());
+        ASSERT_TRUE(length.has_value());
+        EXPECT_EQ(length->frameCount, c.frames);
+        EXPECT_TRUE(length->timeStamped);
+        if (c.endsOnly) {
+            EXPECT_LE(bytesRead, std::min<int64_t>(stream.size(), 2 * ProgramStreamLengthReader::kEndBytes));
+        }
+    }
+}
+
+TEST(ProgramStreamLength, AStreamTooLargeToCountIsHeldToWhatItsSizeHolds)
+{
+    // A film of 256 MB made of vob2997.mpg's two ends (5 Mbit/s, 249 pictures in 5.3 MB) with
+    // nothing between them that the reader may read.
+    const QByteArray film = ReadMedia("vob2997.mpg");
+    ASSERT_GT(film.size(), 2 * ProgramStreamLengthReader::kEndBytes);
+    const int64_t size = int64_t{256} << 20;
+    ASSERT_GT(size, ProgramStreamLengthReader::kMaxCountedBytes);
+    const double fps = 30000.0 / 1001;
+    const double bytesPerPicture = film.size() / 249.0;
+    const auto measure = [&](int64_t tailShift, int64_t& bytesRead) {
+        QByteArray tail = film.right(ProgramStreamLengthReader::kEndBytes);
+        std::vector<Stamp> stamps = VideoStamps(tail);
+        for (Stamp& s : stamps)
+            s.ticks += tailShift;
+        WriteStamps(tail, stamps);
+        const QByteArray head = film.left(ProgramStreamLengthReader::kEndBytes);
+        bytesRead = 0;
+        return ProgramStreamLengthReader::Measure(
+            [&](int64_t offset, char* buffer, int64_t bytes) -> int64_t {
+                const int64_t n = std::clamp<int64_t>(size - offset, 0, bytes);
+                for (int64_t k = 0; k < n; ++k) {
+                    const int64_t at = offset + k;
+                    const int64_t inTail = at - (size - tail.size());
+                    buffer[k] = at < head.size() ? head.constData()[at] : inTail >= 0 ? tail.constData()[inTail] : '\0';
+                }
+                bytesRead += n;
+                return n;
+            },
+            size);
+    };
+    int64_t bytesRead = 0;
+    // Its middle holds fewer bytes a picture than its ends, as a film of varying rate may: the
+    // stamps' length (about 1,000 s where the ends' rate gives 400 s) is believed.
+    const auto varying = measure(1000 * kTicks, bytesRead);
+    ASSERT_TRUE(varying.has_value());
+    EXPECT_NEAR(varying->frameCount, 249 + 1000 * fps, 1);
+    // The last stretch's stamps 13 hours on: the size at the ends' rate tells the length.
+    const auto damaged = measure(kWrap / 2, bytesRead);
+    ASSERT_TRUE(damaged.has_value());
+    EXPECT_NEAR(damaged->frameCount, size / bytesPerPicture, size / bytesPerPicture / 10);
+    EXPECT_LE(bytesRead, 2 * ProgramStreamLengthReader::kEndBytes);
 }
 
 TEST(ProgramStreamLength, VideoCdTrackThroughItsSectorReader)
