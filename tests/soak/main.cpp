@@ -83,6 +83,15 @@ QStringList CorpusFiles(const QString& root)
 
 double Megabytes(long long bytes) { return bytes / (1024.0 * 1024.0); }
 
+// Under AddressSanitizer resident memory says little about the program: freed blocks wait in the
+// sanitizer's quarantine (256 MB) and its shadow memory follows every mapping, so the figures are
+// printed but the memory target is not judged.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryJudged = false;
+#else
+constexpr bool kResidentMemoryJudged = true;
+#endif
+
 // The least-squares trend of one figure over opens (bytes per open), and its standard error.
 struct Trend {
     double perOpen = 0;
@@ -276,7 +285,8 @@ int main(int argc, char** argv)
     QStringList missed;
     if (stallMs > 1000) missed << QStringLiteral("a stall over 1 s");
     if (figures.rssSamples.size() < 3) missed << QStringLiteral("too few opens to measure memory after warm-up");
-    else if (growthPer1000 - 2 * growthError >= 2.0) missed << QStringLiteral("RSS growth of 2 MB or more per 1,000 opens");
+    else if (kResidentMemoryJudged && growthPer1000 - 2 * growthError >= 2.0)
+        missed << QStringLiteral("RSS growth of 2 MB or more per 1,000 opens");
     if (!figures.leaks.isEmpty()) missed << QStringLiteral("descriptors or threads left behind after a close");
     if (figures.endDescriptors != figures.startDescriptors || figures.endThreads != figures.startThreads)
         missed << QStringLiteral("descriptors or threads at the end differ from the start");
