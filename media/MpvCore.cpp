@@ -1,5 +1,6 @@
 #include "media/MpvCore.h"
 
+#include "media/FileClassifier.h"
 #include "media/MpvNames.h"
 #include "media/MpvStreamAdapter.h"
 
@@ -26,6 +27,11 @@ MpvHandle CreateEmbeddedMpv(QString& error)
         error = QStringLiteral("the playback library could not be started");
         return nullptr;
     }
+    // libavformat's own options, given with every file it opens: local files only, and only the
+    // demuxers of the kinds of film played (bracketed: a value of libmpv's key-value lists that
+    // holds commas is quoted so).
+    const QByteArray lavfOptions = QByteArray(n::kLavfProtocolWhitelist) + '=' + n::kLavfLocalFilesOnly + ',' +
+                                   n::kLavfFormatWhitelist + "=[" + AllowedDemuxerFormats() + ']';
     const std::pair<const char*, const char*> options[] = {
         {n::kConfig, n::kNo},
         {n::kLoadScripts, n::kNo},
@@ -46,9 +52,11 @@ MpvHandle CreateEmbeddedMpv(QString& error)
         {n::kAudioDisplay, n::kNo},
         {n::kSubAuto, n::kNo},
         {n::kAudioFileAuto, n::kNo},
+        {n::kCoverArtAuto, n::kNo},
+        {n::kAutoloadFiles, n::kNo},
         {n::kResumePlayback, n::kNo},
         {n::kAccessReferences, n::kNo},
-        {n::kDemuxerLavfOptions, n::kLavfLocalFilesOnly},
+        {n::kDemuxerLavfOptions, lavfOptions.constData()},
         {n::kLoadStatsOverlay, n::kNo},
         {n::kLoadOsdConsole, n::kNo},
         {n::kLoadAutoProfiles, n::kNo},

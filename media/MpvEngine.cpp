@@ -61,6 +61,7 @@ constexpr std::chrono::milliseconds kPicturePatience{40};
 
 // What Load learns about a file before libmpv opens it.
 struct OpenPlan {
+    std::optional<QString> refusal;              // why the file is not opened at all
     QByteArray url;                              // what libmpv is told to open
     int64_t bytes = 0;                           // the file's length as libmpv will read it
     bool mpegVideo = false;                      // needs the demuxer offset for exact seeks
@@ -359,6 +360,8 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
     if (const auto reason = UnplayableReason(path))
         return Abandon(*reason);
     const OpenPlan plan = PlanOpen(QFileInfo(path).absoluteFilePath());
+    if (plan.refusal)
+        return Abandon(*plan.refusal);
 
     // A loaded file must not start by itself.
     SetFlag(mpv.get(), n::kPause, true);
@@ -427,6 +430,11 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
     }
     plan.bytes = QFileInfo(absolute).size();
     const FileKind kind = ClassifyFile(absolute);
+    // Whatever else a file holds (a playlist, a list of other files, a network session, another
+    // container) libmpv never sees it.
+    plan.refusal = UnplayableKindReason(kind);
+    if (plan.refusal)
+        return plan;
     plan.mpegVideo = NeedsDemuxerOffset(kind);
     plan.demuxer = DemuxerFormat(kind);
     if (kind == FileKind::CdxaTrack) {
@@ -466,6 +474,8 @@ QString MpvEngine::Impl::SendLoadfile(const OpenPlan& plan, int64_t& entryId)
         options << n::kOneDecodingThread;
     if (plan.DemuxInline())
         options << n::kNoDemuxerThread << n::kNoCache;
+    // Only libavformat reads the file, with the demuxers FileClassifier allows (MpvCore.cpp).
+    options << n::kLavfOnly;
     if (plan.demuxer)
         options << QByteArray(n::kDemuxerFormat) + '=' + plan.demuxer;
     const QByteArray joined = options.join(',');

@@ -22,15 +22,26 @@ inline constexpr const char* kIdle = "idle";
 inline constexpr const char* kLoadUnsafePlaylists = "load-unsafe-playlists";
 inline constexpr const char* kOsdLevel = "osd-level";
 inline constexpr const char* kAudioDisplay = "audio-display";
+// Nothing beside the file is looked for: no subtitles, no separate sound, no cover art (for a
+// file without pictures libmpv would open x.jpg or cover.jpg next to it), and so the file's folder
+// is never listed (every open would otherwise read the whole folder, however large).
 inline constexpr const char* kSubAuto = "sub-auto";
 inline constexpr const char* kAudioFileAuto = "audio-file-auto";
+inline constexpr const char* kCoverArtAuto = "cover-art-auto";
+inline constexpr const char* kAutoloadFiles = "autoload-files";
 inline constexpr const char* kResumePlayback = "resume-playback";
 // A file may not lead anywhere else: no playlist, EDL, cue sheet, HLS list, concat list or other
 // reference is followed, and libavformat's demuxers may open local files only (an SDP file would
-// otherwise bind UDP ports and wait for a network stream).
+// otherwise bind UDP ports and wait for a network stream). Those options do not stop
+// libavformat's concat demuxer, which opens the files its list names in the list's own folder
+// itself: so libavformat may use only the demuxers of the kinds of film played
+// (FileClassifier.h), probed or named, and every file is read by libmpv's libavformat demuxer,
+// never by one of libmpv's own (playlists, EDL, cue sheets, Matroska, archives, pictures).
 inline constexpr const char* kAccessReferences = "access-references";
 inline constexpr const char* kDemuxerLavfOptions = "demuxer-lavf-o";
-inline constexpr const char* kLavfLocalFilesOnly = "protocol_whitelist=file";
+inline constexpr const char* kLavfProtocolWhitelist = "protocol_whitelist";
+inline constexpr const char* kLavfLocalFilesOnly = "file";
+inline constexpr const char* kLavfFormatWhitelist = "format_whitelist";
 // libmpv's built-in Lua scripts (statistics page, console, automatic profiles), which an embedded
 // player never shows: each costs a thread and a Lua interpreter's memory.
 inline constexpr const char* kLoadStatsOverlay = "load-stats-overlay";
@@ -93,10 +104,12 @@ inline constexpr const char* kLoadfile = "loadfile";
 inline constexpr const char* kReplace = "replace";
 // Per-file options of loadfile (see the engine's Load): small pictures decoded on one thread,
 // small pictures from a file libmpv reads itself demuxed without a thread or cache of their
-// own, and libavformat's demuxer named where the first bytes tell it.
+// own, libmpv's libavformat demuxer for every file, and libavformat's demuxer named where the
+// first bytes tell it.
 inline constexpr const char* kOneDecodingThread = "vd-lavc-threads=1";
 inline constexpr const char* kNoDemuxerThread = "demuxer-thread=no";
 inline constexpr const char* kNoCache = "cache=no";
+inline constexpr const char* kLavfOnly = "demuxer=lavf";
 inline constexpr const char* kDemuxerFormat = "demuxer-lavf-format";
 inline constexpr const char* kStop = "stop";
 inline constexpr const char* kSeek = "seek";

@@ -19,10 +19,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,6 +154,54 @@ private:
     std::thread m_thread;
 };
 
+// Every open of a file in a folder or one of its subfolders, and every open of a folder itself
+// (for listing it), as inotify reports them: "name" for a file, "name/" for a folder, "./" for
+// the watched folder.
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString& folder) : m_fd(::inotify_init1(IN_NONBLOCK)) {
+        // The folders are listed before any is watched: listing one opens it.
+        QStringList folders{folder};
+        QDirIterator sub(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (sub.hasNext()) folders << sub.next();
+        for (const QString& path : folders) {
+            const QString relative = QDir(folder).relativeFilePath(path);
+            Add(path, relative == QStringLiteral(".") ? QString() : relative + '/');
+        }
+    }
+    ~FolderWatch() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    bool Ready() const { return m_fd >= 0 && m_ok; }
+    // The opens since the last call, each once, but for the one file that may be opened.
+    QStringList TakeOpensBut(const QString& allowed) {
+        QStringList opens;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += sizeof(inotify_event) + event->len;
+                const QString name = event->len ? QString::fromUtf8(event->name) : QString();
+                QString what = m_prefix.value(event->wd) + name;
+                if (event->mask & IN_ISDIR && !name.isEmpty()) what += '/';  // a subfolder, from its parent
+                if (what.isEmpty()) what = QStringLiteral("./");
+                if (what != allowed && !opens.contains(what)) opens << what;
+            }
+        }
+        return opens;
+    }
+
+private:
+    void Add(const QString& path, const QString& prefix) {
+        const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+        m_ok = m_ok && wd >= 0;
+        m_prefix.insert(wd, prefix);
+    }
+    int m_fd;
+    bool m_ok = true;
+    QHash<int, QString> m_prefix;
+};
+
 enum class Outcome { Opens, Refused };
 
 struct Case {
@@ -176,6 +226,9 @@ const std::map<QString, Outcome>& Expectations() {
         {"bytes/header-only.m1v", Outcome::Refused},
         {"bytes/truncated.dat", Outcome::Opens},
         {"bytes/header-only.dat", Outcome::Refused},
+        {"bytes/leading-zeros.mpg", Outcome::Opens},
+        {"bytes/cut-inside-pack.mpg", Outcome::Opens},
+        {"bytes/junk-before-pack.mpg", Outcome::Opens},
         {"bytes/damaged.mpg", Outcome::Opens},
         {"bytes/damaged.m1v", Outcome::Opens},
         {"bytes/damaged.dat", Outcome::Opens},
@@ -228,6 +281,7 @@ protected:
         for (const QByteArray& line : manifest.readAll().split('\n')) {
             if (line.isEmpty()) continue;
             const QString kind = QString::fromUtf8(line.left(line.indexOf('\t')));
+            if (kind == QStringLiteral("beside")) continue;  // their own test, with their folders watched
             const QString label = QString::fromUtf8(line.mid(line.indexOf('\t') + 1));
             QString path = corpus.filePath(label);
             if (kind == QStringLiteral("name") && QFileInfo(path).isDir() && !label.endsWith(".mpg")) {
@@ -378,6 +432,64 @@ TEST_F(HostileInput, EveryCaseEndsInAFileOrAReasonAndTheNextGoodClipPlays) {
     std::cout << "Observed outcomes:\n" << report.str();
 }
 
+// A file opens nothing beside it: not the entries a list names by relative paths (libavformat's
+// concat and HLS demuxers would open those whatever libmpv's own options say), not the cover
+// art, sound or subtitles libmpv would look for, and the folder is not even listed. Each case is
+// opened under every name the window accepts, since only the file's content may decide.
+TEST_F(HostileInput, AFileOpensNothingBesideIt) {
+    const struct {
+        const char* folder;
+        const char* reason;  // null: the file opens with no message
+    } cases[] = {
+        {"beside/ffconcat", "not an MPEG or AVI film"},
+        {"beside/m3u", "not an MPEG or AVI film"},
+        {"beside/hls", "not an MPEG or AVI film"},
+        {"beside/edl", "not an MPEG or AVI film"},
+        {"beside/sdp", "not an MPEG or AVI film"},
+        {"beside/sound-mpeg", "the file has no video"},
+        {"beside/sound-avi", "the file has no video"},
+        {"beside/film", nullptr},
+    };
+    const char* const names[] = {"x.mpg", "x.mpeg", "x.mpe", "x.vob", "x.m1v", "x.m2v", "x.dat", "x.avi"};
+    const QString port = QString::number(watcher->Port());
+    for (const auto& c : cases) {
+        const QDir from(QDir(Corpus()).filePath(QLatin1String(c.folder)));
+        ASSERT_TRUE(from.exists(QStringLiteral("x.mpg"))) << c.folder;
+        for (const char* name : names) {
+            SCOPED_TRACE(std::string(c.folder) + " as " + name);
+            // A fresh folder per attempt: nothing of the attempt before is open or watched there.
+            const QString to = QDir(folder.path()).filePath(QStringLiteral("%1-%2").arg(from.dirName(), name));
+            QDirIterator files(from.path(), QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString source = files.next();
+                QString relative = from.relativeFilePath(source);
+                if (relative == QStringLiteral("x.mpg")) relative = QLatin1String(name);
+                const QString target = QDir(to).filePath(relative);
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+                QFile in(source), out(target);
+                ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+                out.write(in.readAll().replace("@PORT@", port.toLatin1()));
+            }
+            FolderWatch opens(to);
+            ASSERT_TRUE(opens.Ready());
+
+            const Attempt attempt = OpenWithDialog(QDir(to).filePath(QLatin1String(name)));
+            if (c.reason) {
+                EXPECT_FALSE(attempt.opened);
+                EXPECT_EQ(attempt.message.toStdString(),
+                          QStringLiteral("File Open error\n%1: %2").arg(name, c.reason).toStdString());
+            } else {
+                EXPECT_TRUE(attempt.opened) << attempt.message.toStdString();
+                EXPECT_TRUE(attempt.message.isEmpty()) << attempt.message.toStdString();
+            }
+            const QStringList seen = opens.TakeOpensBut(QLatin1String(name));
+            EXPECT_TRUE(seen.isEmpty()) << "opened beside it: " << seen.join(", ").toStdString();
+            const QStringList network = watcher->TakeEvents();
+            EXPECT_TRUE(network.isEmpty()) << network.join('\n').toStdString();
+        }
+    }
+}
+
 TEST_F(HostileInput, AFileDeletedOrReplacedWhilePlayingStopsCleanly) {
     for (const bool replace : {false, true}) {
         const QString path = QDir(folder.path()).filePath(QStringLiteral("going.mpg"));
@@ -412,11 +524,14 @@ TEST(EngineConfiguration, TrustsNoConfigurationAndFollowsNoReference) {
         {n::kConfig, "no"},          {n::kLoadScripts, "no"},      {n::kYtdl, "no"},
         {n::kLoadUnsafePlaylists, "no"}, {n::kAccessReferences, "no"}, {n::kInputDefaultBindings, "no"},
         {n::kResumePlayback, "no"},  {n::kSubAuto, "no"},          {n::kAudioFileAuto, "no"},
-        {n::kOsc, "no"},
+        {n::kCoverArtAuto, "no"},    {n::kAutoloadFiles, "no"},    {n::kOsc, "no"},
         {n::kLoadStatsOverlay, "no"}, {n::kLoadOsdConsole, "no"}, {n::kLoadAutoProfiles, "no"},
     };
-    for (const auto& [name, value] : expected) EXPECT_EQ(engine.OptionValue(name), QString::fromLatin1(value)) << name;
-    EXPECT_EQ(engine.OptionValue(n::kDemuxerLavfOptions), QStringLiteral("protocol_whitelist=file"));
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(engine.OptionValue(name).toStdString(), value) << name;
+    // libavformat: local files only, and only the demuxers of the films played, probed or named.
+    EXPECT_EQ(engine.OptionValue(n::kDemuxerLavfOptions).toStdString(),
+              "protocol_whitelist=file,format_whitelist=mpeg,mpegvideo,avi");
 }
 
 // The Video CD sector reader and the picture counter over every hostile file: each read ends,
