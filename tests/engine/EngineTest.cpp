@@ -280,26 +280,29 @@ TEST_F(EngineTest, RateChangesHowFastThePositionMoves)
 
 TEST_F(EngineTest, FasterOrSlowerFilmsPlayOutFromTheirLastPicturesWithoutHarm)
 {
-    // At a rate other than 1 the sound goes through a tempo filter. Reaching the end right after
-    // a seek hands it the end of the sound with nothing buffered since the seek (fast forward,
-    // then play): libmpv 0.35's own tempo filter cleared its channel pointers then and crashed
-    // the program on the next read. Mono (clip640) and stereo (clip352) sound, both rates.
-    for (const char* name : {"clip640.mpg", "clip352.mpg"}) {
-        LoadOk(Media(name));
-        engine->SetLoop(false);
-        const int64_t last = engine->FrameCount() - 1;
-        for (double rate : {2.0, 0.5}) {
-            engine->SetRate(rate);
-            for (int64_t from : {last, last - 1, last - 3}) {
-                engine->SeekFrame(from);
-                engine->Play();
-                ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }))
-                    << name << " at rate " << rate << " from " << from;
-                EXPECT_EQ(SettleOn(last), last) << name << " at rate " << rate << " from " << from;
-            }
+    // At a rate other than 1 the sound goes through a tempo filter. A film played to its end,
+    // moved back to a little before the end at 0.5, then played at 2 hands the filter the end of
+    // the sound with hardly anything buffered since the seek: libmpv 0.35's own tempo filter
+    // wrote null pointers over its buffers then, and the program aborted on the second round at
+    // 2.61 to 2.65 s of this 3 s mono clip. The end of play must also still show the last picture.
+    LoadOk(Media("clip640.mpg"));
+    engine->SetLoop(false);
+    const int64_t last = engine->FrameCount() - 1;
+    const double length = engine->DurationSeconds();
+    for (int round = 0; round < 2; ++round) {
+        for (int hundredths = 50; hundredths >= 30; --hundredths) {
+            const double from = length - hundredths / 100.0;
+            engine->SetRate(0.5);
+            engine->SeekSeconds(from);
+            QTest::qWait(20);
+            engine->SetRate(2.0);
+            engine->Play();
+            ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }))
+                << "round " << round << " from " << from << " s";
+            ASSERT_EQ(engine->PositionFrame(), last) << "round " << round << " from " << from << " s";
         }
-        engine->SetRate(1.0);
     }
+    engine->SetRate(1.0);
 }
 
 TEST_F(EngineTest, KeepsTimeWithNobodyDrawing)
