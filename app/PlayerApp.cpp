@@ -18,9 +18,19 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <malloc.h>
+#include <pthread.h>
+#include <sys/mman.h>
 
 namespace td {
 
@@ -35,7 +45,68 @@ void EndOnRequest(CPlayerDlg& dialog) {
     dialog.OnExit();
 }
 
+// What the start and a first film take beyond what is mapped when main begins (300636 kB here):
+// measured with the window's loop running and a 640 x 480 film opened, 128.8 MiB and 8 threads
+// on the offscreen platform, 145.6 MiB and 9 threads on X11 (tests/faults/start_limits.sh finds
+// the limits). Threads are counted in stacks of the process's default size (from RLIMIT_STACK),
+// which is what each of them maps. The rest is the second heap arena the C library may make
+// (PrepareProcess; it maps 64 MiB at once, after trying for 128), the platform plugin's
+// libraries, and libmpv's and Qt's own blocks.
+constexpr int kStartThreads = 10;
+constexpr size_t kStartHeapBytes = size_t(80) << 20;
+
+// Starts `count` threads that run all at the same time, then ends them: 0 when all could be
+// started, else the error of the first that could not.
+int TryThreads(int count) {
+    std::mutex gate;
+    std::vector<std::thread> threads;
+    threads.reserve(count);
+    int error = 0;
+    {
+        const std::lock_guard<std::mutex> hold(gate);
+        try {
+            for (int i = 0; i < count; ++i) threads.emplace_back([&gate] { const std::lock_guard<std::mutex> pass(gate); });
+        } catch (const std::system_error& failure) {
+            error = failure.code().value();
+        }
+    }
+    for (std::thread& thread : threads) thread.join();
+    return error;
+}
+
+size_t DefaultStackBytes() {
+    pthread_attr_t attributes;
+    size_t bytes = size_t(8) << 20;
+    if (pthread_getattr_default_np(&attributes) == 0) {
+        pthread_attr_getstacksize(&attributes, &bytes);
+        pthread_attr_destroy(&attributes);
+    }
+    return bytes;
+}
+
+QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
 }  // namespace
+
+QString CPlayerApp::StartShortfall() {
+    // Mapped and unmapped again without being touched: this asks the address-space and commit
+    // limits, and takes no memory.
+    const size_t need = kStartThreads * DefaultStackBytes() + kStartHeapBytes;
+    void* const block = mmap(nullptr, need, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return QStringLiteral("not enough memory: the %1 MiB it needs could not be had (%2)").arg(need >> 20).arg(ErrorText(errno));
+    munmap(block, need);
+    // After the memory, which counts their stacks: the C library keeps some stacks of threads that
+    // have ended, for the next ones.
+    if (const int error = TryThreads(kStartThreads))
+        return QStringLiteral("the %1 threads it needs could not be started (%2)").arg(kStartThreads).arg(ErrorText(error));
+    return {};
+}
+
+int CPlayerApp::StartFailed(const QString& what) {
+    std::fprintf(stderr, "tesaly-decoder: cannot start: %s\n", what.toLocal8Bit().constData());
+    return kStartFailedStatus;
+}
 
 void CPlayerApp::PrepareProcess() {
     mallopt(M_ARENA_MAX, 2);
@@ -60,12 +131,20 @@ int CPlayerApp::InitInstance(const QStringList& files) {
     SetColorScheme(1);
 
     CdromDrives drives;
-    MpvEngine engine;
-    engine.SetCdromDrives(&drives);
+    std::optional<MpvEngine> engine;
+    try {
+        engine.emplace();
+    } catch (const std::system_error& error) {
+        // One of the engine's own threads could not be started.
+        return StartFailed(
+            QStringLiteral("the playback engine could not start a thread (%1)").arg(QString::fromLocal8Bit(error.what())));
+    }
+    if (!engine->IsValid()) return StartFailed(QStringLiteral("the playback library (libmpv) could not be started"));
+    engine->SetCdromDrives(&drives);
     QtPrompts prompts;
-    EngineWaveVolume volume(&engine);
+    EngineWaveVolume volume(&*engine);
     PlayerServices services;
-    services.engine = &engine;
+    services.engine = &*engine;
     services.prompts = &prompts;
     services.volume = &volume;
     services.drives = &drives;
@@ -77,17 +156,11 @@ int CPlayerApp::InitInstance(const QStringList& files) {
     services.showHelp = [helpFile](QWidget* owner) { ShowHelp(owner, helpFile); };
     services.exitProcess = [](int status) { std::_Exit(status); };
 
-    QuitSignals quitSignals;
+    // SIGTERM and SIGINT end the program at once (QuitSignals::EndAtOnce, from main) until the
+    // window's modal run has started; from then on they end it the way Exit does.
+    std::optional<QuitSignals> quitSignals;
     {
         CPlayerDlg dialog(services);
-        // A request to end that comes before the modal run waits for it: the window must be
-        // running before its Exit can end it.
-        bool running = false;
-        bool endRequested = false;
-        QObject::connect(&quitSignals, &QuitSignals::Received, &dialog, [&] {
-            endRequested = true;
-            if (running) EndOnRequest(dialog);
-        });
         // The window loads the logo clip by its relative name while it initialises; a start
         // outside the program's folder takes the installed clip. The working folder is the
         // start folder again before the user sees a file dialog.
@@ -96,7 +169,10 @@ int CPlayerApp::InitInstance(const QStringList& files) {
         dialog.InitDialog();
         QDir::setCurrent(m_startFolder);
         // The desktop's media controls and media keys reach the window over MPRIS; without a
-        // session bus the program simply goes without them.
+        // session bus the program simply goes without them. Qt's first use of the bus waits for
+        // a thread of its own, for ever if that thread cannot start.
+        if (const int error = TryThreads(1))
+            return StartFailed(QStringLiteral("no thread can be started for the session bus (%1)").arg(ErrorText(error)));
         PlayerMpris mediaControls(dialog);
         MprisService mpris(mediaControls, QStringLiteral("tesaly-decoder"), QStringLiteral("io.github.tesaly.Decoder"));
         mpris.Register();
@@ -107,8 +183,8 @@ int CPlayerApp::InitInstance(const QStringList& files) {
         QMetaObject::invokeMethod(
             &dialog,
             [&] {
-                running = true;
-                if (endRequested) EndOnRequest(dialog);
+                quitSignals.emplace();
+                QObject::connect(&*quitSignals, &QuitSignals::Received, &dialog, [&] { EndOnRequest(dialog); });
             },
             Qt::QueuedConnection);
         dialog.DoModal();

@@ -20,8 +20,24 @@ public:
     // and no upward trend with two arenas). Large blocks get mappings of their own (HeapPolicy.h).
     static void PrepareProcess();
 
+    // The exit status of a start that could not have what it needs.
+    static constexpr int kStartFailedStatus = 3;
+
+    // Empty when the threads, the address space and the memory that the start and a first film
+    // take can be had; otherwise why not, as one line. Asked in main before
+    // QApplication: Qt's X11 connection, libmpv's core creation and Qt's session bus connection
+    // each wait for ever when a thread of theirs cannot start, so a start that lacks them ends
+    // here instead. Takes nothing it keeps.
+    static QString StartShortfall();
+
+    // Says on stderr, in one line, that the program cannot start and why; returns
+    // kStartFailedStatus. Nothing else is shown: a window would need what is missing.
+    static int StartFailed(const QString& what);
+
     // Runs the program; returns the process's exit status. The files named on the command line
-    // (absolute paths) are handed to the window once it runs, as a drop would be.
+    // (absolute paths) are handed to the window once it runs, as a drop would be. A thread that
+    // cannot be started or a libmpv that cannot start after StartShortfall has passed still ends
+    // the start through StartFailed.
     int InitInstance(const QStringList& files = {});
 
     // The folder the program was started in: help is looked up there, since opening a file

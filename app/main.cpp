@@ -3,6 +3,7 @@
 
 #include "app/CommandLine.h"
 #include "app/PlayerApp.h"
+#include "platform/QuitSignals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,7 @@ static QStringList Arguments(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    td::QuitSignals::EndAtOnce();
     td::CPlayerApp::PrepareProcess();
     // --help and --version are answered before anything else, with or without a display. Other
     // errors wait until Qt has taken its own options (-platform, -display ...) out of the list.
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tesaly-decoder: no display to show the player on (start it on a desktop, or under xvfb-run)\n");
         return 2;
     }
+    if (const QString shortfall = td::CPlayerApp::StartShortfall(); !shortfall.isEmpty())
+        return td::CPlayerApp::StartFailed(shortfall);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tesaly-decoder"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tesaly.Decoder"));

@@ -26,7 +26,27 @@ void OnSignal(int signalNumber)
     errno = savedErrno;
 }
 
+void EndProcess(int signalNumber)
+{
+    ::_exit(128 + signalNumber);
+}
+
 }  // namespace
+
+void QuitSignals::EndAtOnce()
+{
+    struct sigaction action = {};
+    action.sa_handler = EndProcess;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    for (int signalNumber : kSignals) {
+        sigaction(signalNumber, &action, nullptr);
+        sigaddset(&unblock, signalNumber);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+}
 
 QuitSignals::QuitSignals(QObject* parent) : QObject(parent)
 {

@@ -10,6 +10,9 @@
 //
 // One instance at a time; construct and destroy on the GUI thread. The destructor puts the
 // default handling back.
+//
+// Before an event loop runs there is nobody to read the pipe: until then EndAtOnce makes the two
+// signals end the process on the spot.
 
 #include <QObject>
 
@@ -28,6 +31,12 @@ public:
     // False when the pipe or the handlers could not be set up; the signals then end the program
     // as they would without it.
     bool IsActive() const { return m_notifier != nullptr; }
+
+    // SIGTERM and SIGINT end the process at once with status 128 + the signal's number, whatever
+    // handling or blocking it inherited; a QuitSignals constructed later takes them over. Called
+    // first thing in main, so that a start that waits (for a thread, a library, a dialog nobody
+    // answers) can always be ended.
+    static void EndAtOnce();
 
 signals:
     // A SIGTERM or SIGINT has arrived (its number). Emitted on the GUI thread, from its event loop.
