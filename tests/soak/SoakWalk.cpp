@@ -552,6 +552,9 @@ void SoakWalk::CheckClosed(bool final)
     if (final) {
         m_figures.endRss = rss;
         m_figures.endOpens = m_figures.opens;
+        // The sizing clip was opened and closed again just above, and libmpv ends the threads of
+        // a closed file a moment after the close: the end's counts are those once it has.
+        Settle(kTeardownWaitMs, same);
         m_figures.endDescriptors = OpenDescriptors();
         m_figures.endThreads = ThreadsOutsidePool();
     }
