@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-dejavu-core
   python3 gdb
   desktop-file-utils appstream dbus-daemon playerctl
+  dpkg-dev lintian groff-base fakeroot
   weston
   clang-14 libclang-rt-14-dev
 )

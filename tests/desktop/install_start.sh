@@ -1,20 +1,54 @@
 #!/usr/bin/env bash
-# The installed program: cmake --install into a scratch prefix; the desktop entry and the metainfo
-# validate; --help and --version answer in one line without a display; started under Xvfb from a
-# folder that has no logo clip it finds the installed one; a file named on the command line is
-# opened at start and two files get "One file at a time, please."; Escape ends the program.
+# The installed program: cmake --install into a scratch prefix, or, given a Debian package as the
+# third argument, dpkg -i into a throwaway root (its Depends checked against this system's
+# packages); the files are where they belong, the desktop entry and the metainfo validate;
+# --help and --version answer in one line without a display; started under Xvfb from a folder
+# that has no logo clip it finds the installed one, and its help button opens the installed help;
+# a file named on the command line is opened at start and two files get "One file at a time,
+# please."; Escape ends the program.
 set -euo pipefail
 build_dir=$1
 media_dir=$2
+package=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
 id=io.github.tesaly.Decoder
 
-cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+if [ -z "$package" ]; then
+  prefix=$work/prefix
+  cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+  licence=share/doc/tesaly-decoder/LICENSE
+else
+  # dpkg's own database for the root, holding what this system has installed, so that the
+  # package's Depends are checked as on a real installation; no trigger interests are copied, so
+  # no other package's maintainer script runs in the root.
+  root=$work/root
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+  cp /var/lib/dpkg/status "$root/var/lib/dpkg/status"
+  dpkg-query -W -f='${binary:Package}\n' | while read -r installed; do
+    : > "$root/var/lib/dpkg/info/$installed.list"
+  done
+  : > "$root/var/lib/dpkg/available"
+  # dpkg installs as root only; an ordinary user gets its files through fakeroot.
+  dpkg=(dpkg)
+  [ "$(id -u)" = 0 ] || dpkg=(fakeroot dpkg --force-not-root)
+  "${dpkg[@]}" --root="$root" --log=/dev/null -i "$package" >/dev/null
+  dpkg --root="$root" -s tesaly-decoder | grep -q '^Status: install ok installed$' \
+    || { echo "dpkg did not install $package"; exit 1; }
+  prefix=$root/usr
+  licence=share/doc/tesaly-decoder/copyright
+  for file in share/man/man1/tesaly-decoder.1.gz share/doc/tesaly-decoder/changelog.Debian.gz; do
+    [ -f "$prefix/$file" ] || { echo "not in the package: $file"; exit 1; }
+  done
+  # The manual page as man shows it: its name line, and no complaint from groff.
+  manual=$(zcat "$prefix/share/man/man1/tesaly-decoder.1.gz" | groff -man -Tutf8 -ww -P-cbou 2>"$work/groff.err")
+  [ ! -s "$work/groff.err" ] || { cat "$work/groff.err"; exit 1; }
+  grep -Eq 'tesaly-decoder +- +small skinned player' <<<"$manual" || { echo "manual page has no NAME line"; exit 1; }
+  echo "dpkg -i into a scratch root, manual page: ok"
+fi
 program=$prefix/bin/tesaly-decoder
 for file in bin/tesaly-decoder share/tesaly-decoder/example/Logo256.avi share/tesaly-decoder/decoder.chm \
-            share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/doc/tesaly-decoder/LICENSE; do
+            share/applications/$id.desktop share/metainfo/$id.metainfo.xml $licence; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 for size in 16 24 32 48 64 128 256; do
@@ -55,11 +89,18 @@ pid=\$!
 window=\$(timeout 20 xdotool search --sync --name '^Tesaly Decoder\$' | head -n 1)
 sleep 1
 [ "\$(size_of \$window)" = 360x336 ] || { echo "logo window is \$(size_of \$window), not 360x336"; exit 1; }
+# The help button (the fourteenth control of the transport row, 346 px wide in all, centred at the
+# bottom) opens the installed decoder.chm, whose window takes the help's title.
+eval "\$(xdotool getwindowgeometry --shell "\$window")"
+xdotool mousemove \$((X + 4 + (WIDTH - 8 - 346) / 2 + 13 * 20 + 10)) \$((Y + HEIGHT - 4 - 10)) click 1
+timeout 20 xdotool search --sync --all --onlyvisible --pid \$pid --name '^Tesaly Decoder Help' >/dev/null \
+  || { echo "the help button opened no help window"; exit 1; }
+xdotool key Escape
 xdotool windowactivate --sync "\$window" 2>/dev/null || xdotool windowfocus --sync "\$window"
 xdotool key Escape
 wait_gone \$pid
 wait \$pid
-echo "started elsewhere, logo found, Escape ended it: ok"
+echo "started elsewhere, logo and help found, Escape ended it: ok"
 
 # One file: opened after the logo, so the window takes the film's width (640 picture + frame).
 "$program" clip640.mpg >"$work/file.log" 2>&1 &
