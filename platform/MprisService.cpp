@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include <unistd.h>
+
 namespace td {
 
 namespace {
@@ -26,6 +28,28 @@ constexpr int kPollMs = 250;
 constexpr qint64 kSeekToleranceUs = 600000;
 
 const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+
+const QString kLoopNone = QStringLiteral("None");
+const QString kLoopTrack = QStringLiteral("Track");
+
+// The machine's host name, which a file URI may carry in place of "localhost".
+QString OwnHostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return {};
+    return QString::fromLocal8Bit(name);
+}
+
+// True for a host part that can only mean this machine: the loopback addresses.
+bool IsLoopbackAddress(const QString& host) {
+    if (host == QLatin1String("::1")) return true;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("127")) return false;
+    return std::all_of(parts.begin(), parts.end(), [](const QString& part) {
+        bool number = false;
+        const int value = part.toInt(&number);
+        return number && value >= 0 && value <= 255 && !part.startsWith(QLatin1Char('+'));
+    });
+}
 
 qint64 MonotonicMs() {
     static QElapsedTimer clock = [] {
@@ -78,6 +102,8 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(double Rate READ Rate WRITE SetRate)
     Q_PROPERTY(QVariantMap Metadata READ Metadata)
     Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
+    // The window's loop mode. Shuffle is left out, as MPRIS allows: one file has no order to shuffle.
+    Q_PROPERTY(QString LoopStatus READ LoopStatus WRITE SetLoopStatus)
     Q_PROPERTY(qlonglong Position READ Position)
     Q_PROPERTY(double MinimumRate READ MinimumRate)
     Q_PROPERTY(double MaximumRate READ MaximumRate)
@@ -97,6 +123,8 @@ public:
     QVariantMap Metadata() const { return m_service->Metadata(); }
     double Volume() const { return m_service->Current().volume; }
     void SetVolume(double volume) { m_service->WriteVolume(volume); }
+    QString LoopStatus() const { return m_service->Current().loop ? kLoopTrack : kLoopNone; }
+    void SetLoopStatus(const QString& status) { m_service->WriteLoopStatus(status); }
     // Read live: the position is never announced, clients ask for it.
     qlonglong Position() const { return m_service->LivePositionUs(); }
     double MinimumRate() const { return 0.5; }
@@ -119,10 +147,10 @@ public slots:
     void SetPosition(const QDBusObjectPath& track, qlonglong position) { m_service->CommandSetPosition(track, position); }
     // The call itself comes last so that a refusal can be answered with an error.
     void OpenUri(const QString& uri, const QDBusMessage& call) {
-        if (m_service->CommandOpenUri(uri)) return;
+        const auto refusal = m_service->CommandOpenUri(uri);
+        if (!refusal) return;
         call.setDelayedReply(true);
-        QDBusConnection::sessionBus().send(
-            call.createErrorReply(QDBusError::NotSupported, QStringLiteral("Only local files (file://) can be opened")));
+        QDBusConnection::sessionBus().send(call.createErrorReply(refusal->errorName, refusal->message));
     }
 
 signals:
@@ -230,11 +258,40 @@ void MprisService::CommandSetPosition(const QDBusObjectPath& track, qint64 posit
     Queue([this, positionUs] { m_player.SetPosition(positionUs); });
 }
 
-bool MprisService::CommandOpenUri(const QString& uri) {
+std::optional<QString> MprisService::LocalPathOfUri(const QString& uri, const QString& hostName) {
     const QUrl url(uri);
-    if (!url.isLocalFile()) return false;
-    Queue([this, path = url.toLocalFile()] { m_player.Open(path); });
-    return true;
+    if (!url.isValid() || url.scheme() != QLatin1String("file")) return std::nullopt;
+    // QUrl lower-cases the host; a host name is compared without regard to case all the same.
+    const QString host = url.host(QUrl::FullyDecoded);
+    const bool here = host.isEmpty() || host == QLatin1String("localhost") || IsLoopbackAddress(host) ||
+                      (!hostName.isEmpty() && host.compare(hostName, Qt::CaseInsensitive) == 0);
+    if (!here) return std::nullopt;
+    // The path alone names the file: QUrl::toLocalFile would turn a host into a network share
+    // ("//localhost/..."), which names no file here.
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (!path.startsWith(QLatin1Char('/'))) return std::nullopt;
+    return path;
+}
+
+std::optional<MprisService::Refusal> MprisService::CommandOpenUri(const QString& uri) {
+    const auto path = LocalPathOfUri(uri, OwnHostName());
+    if (!path)
+        return Refusal{QDBusError::errorString(QDBusError::NotSupported),
+                       QStringLiteral("Only local files (file://) can be opened")};
+    // Refused here rather than by the window, whose open of a missing file would unload the
+    // film that is loaded now.
+    if (!QFileInfo(*path).isFile())
+        return Refusal{QStringLiteral("org.freedesktop.DBus.Error.FileNotFound"), QStringLiteral("No such file: %1").arg(*path)};
+    Queue([this, path = *path] {
+        // The window's open may let queued events run (the poll among them), and would have the
+        // film announced as paused for the moment before it plays: nothing is announced until
+        // Play, whose play loop lets the poll announce the new film playing.
+        m_opening = true;
+        const bool opened = m_player.Open(path);
+        m_opening = false;
+        if (opened) m_player.Play();
+    });
+    return std::nullopt;
 }
 
 void MprisService::WriteRate(double rate) {
@@ -248,7 +305,14 @@ void MprisService::WriteVolume(double volume) {
     Refresh();
 }
 
+void MprisService::WriteLoopStatus(const QString& status) {
+    if (status != kLoopNone && status != kLoopTrack) return;
+    m_player.SetLoop(status == kLoopTrack);
+    Refresh();
+}
+
 void MprisService::Refresh() {
+    if (m_opening) return;
     const MprisSnapshot now = m_player.Snapshot();
     const qint64 nowMs = m_clockMs();
     const MprisSnapshot before = std::exchange(m_last, now);
@@ -258,6 +322,7 @@ void MprisService::Refresh() {
     if (now.status != before.status) player.insert(QStringLiteral("PlaybackStatus"), now.status);
     if (now.rate != before.rate) player.insert(QStringLiteral("Rate"), now.rate);
     if (now.volume != before.volume) player.insert(QStringLiteral("Volume"), now.volume);
+    if (now.loop != before.loop) player.insert(QStringLiteral("LoopStatus"), now.loop ? kLoopTrack : kLoopNone);
     if (now.loaded != before.loaded) {
         for (const char* name : {"CanPlay", "CanPause", "CanSeek"})
             player.insert(QString::fromLatin1(name), now.loaded);

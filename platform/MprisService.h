@@ -28,13 +28,17 @@ namespace td {
 // What the service reads of the player.
 struct MprisSnapshot {
     bool loaded = false;          // a file is loaded: the player can be controlled
-    QString status = QStringLiteral("Stopped");  // "Playing", "Paused" or "Stopped"
+    // "Playing" while the film plays, "Paused" while a file is loaded and does not play (just
+    // opened, paused, stopped, at its end), "Stopped" only with nothing loaded: desktops read
+    // "Stopped" as "no media" and report no position then.
+    QString status = QStringLiteral("Stopped");
     QString path;                 // the loaded file's local path (empty when none)
     int track = 0;                // counts the files loaded, so each gets its own track id
     qint64 lengthUs = 0;
     qint64 positionUs = 0;
     double rate = 1.0;
     double volume = 1.0;          // 0..1
+    bool loop = false;            // the window's loop mode: the file repeats without end
 };
 
 // The player behind the service. Every command is one the window also offers through a button.
@@ -50,8 +54,10 @@ public:
     // Only 0.5, 1 and 2 are offered; returns false for any other rate, which changes nothing.
     virtual bool SetRate(double rate) = 0;
     virtual void SetVolume(double volume) = 0;
-    // Opens a local file as a drop of it would.
-    virtual void Open(const QString& localPath) = 0;
+    // Loop on or off, as the window's two loop buttons set it.
+    virtual void SetLoop(bool loop) = 0;
+    // Opens a local file as a drop of it would; returns true when that file is now loaded.
+    virtual bool Open(const QString& localPath) = 0;
     virtual void Raise() = 0;
     virtual void Quit() = 0;
 };
@@ -90,10 +96,21 @@ public:
     void CommandPlayPause();
     void CommandSeek(qint64 offsetUs);
     void CommandSetPosition(const QDBusObjectPath& track, qint64 positionUs);
-    // Returns false for a URI that is not a local file.
-    bool CommandOpenUri(const QString& uri);
+    // The local path a file URI names, or nothing for a URI that names no file of this machine.
+    // Besides file:///path, the host may name this machine: "localhost", a loopback address
+    // (127.0.0.0/8, ::1) or the machine's own host name, as RFC 8089 allows.
+    static std::optional<QString> LocalPathOfUri(const QString& uri, const QString& hostName);
+    // Why a URI was refused; empty when it was taken. A refused URI leaves the window as it was.
+    struct Refusal {
+        QString errorName;
+        QString message;
+    };
+    // Opens the file and starts playing it, as MPRIS asks of OpenUri.
+    std::optional<Refusal> CommandOpenUri(const QString& uri);
     void WriteRate(double rate);
     void WriteVolume(double volume);
+    // "None" or "Track"; anything else (there is no playlist) changes nothing.
+    void WriteLoopStatus(const QString& status);
 
 signals:
     // Relayed to the bus by the Player adaptor.
@@ -110,6 +127,7 @@ private:
     Clock m_clockMs;
     MprisSnapshot m_last;
     qint64 m_lastSampleMs = 0;  // when m_last.positionUs was read, on a monotonic clock
+    bool m_opening = false;     // inside OpenUri's open of the file, before it plays
     QTimer m_poll;
 };
 

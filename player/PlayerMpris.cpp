@@ -21,9 +21,14 @@ MprisSnapshot PlayerMpris::Snapshot() const {
     MprisSnapshot snapshot;
     CMediaPlayer& control = m_window.Player();
     snapshot.loaded = m_window.m_bOpened;
-    snapshot.status = m_window.m_nPlayState == PlayState::kPlaying  ? QStringLiteral("Playing")
-                      : m_window.m_nPlayState == PlayState::kPaused ? QStringLiteral("Paused")
-                                                                    : QStringLiteral("Stopped");
+    // Fast forward plays its last stretch with the window counting as paused: the control says
+    // the film plays then. The start-up logo plays with no file loaded, which is no media.
+    const bool plays =
+        m_window.m_nPlayState == PlayState::kPlaying || control.GetPlayState() == CMediaPlayer::kPlaying;
+    snapshot.status = !snapshot.loaded ? QStringLiteral("Stopped")
+                      : plays          ? QStringLiteral("Playing")
+                                       : QStringLiteral("Paused");
+    snapshot.loop = m_window.m_bLoop;
     snapshot.rate = control.GetRate();
     snapshot.volume = static_cast<double>(m_window.VolumeSlider().value()) / kVolumeSteps;
     if (!snapshot.loaded) return snapshot;
@@ -79,11 +84,23 @@ void PlayerMpris::SetVolume(double volume) {
     m_window.OnSld(IDC_VOLUME_SLIDER, 0);
 }
 
-void PlayerMpris::Open(const QString& localPath) {
+void PlayerMpris::SetLoop(bool loop) {
+    if (loop == m_window.m_bLoop) return;  // the button of the mode in force is disabled
+    if (loop) m_window.OnLoop();
+    else m_window.OnNoLoop();
+}
+
+bool PlayerMpris::Open(const QString& localPath) {
     m_window.OnDropFiles({QUrl::fromLocalFile(localPath)});
+    // A refused file leaves the window with the film it had, or with none.
+    return m_window.m_bOpened && m_window.Player().GetFileName() == localPath;
 }
 
 void PlayerMpris::Raise() {
+    // On Wayland only the compositor may hand out focus. activateWindow() asks it through
+    // xdg-activation where the compositor offers the protocol, but Qt 6.4 sends the request only
+    // with a token (the launcher's XDG_ACTIVATION_TOKEN, used once at start) or while a window of
+    // the program has the focus already; otherwise the call does nothing there.
     if (m_window.isMinimized()) m_window.showNormal();
     m_window.raise();
     m_window.activateWindow();

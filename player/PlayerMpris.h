@@ -24,7 +24,8 @@ public:
     void SetPosition(qint64 positionUs) override;
     bool SetRate(double rate) override;
     void SetVolume(double volume) override;
-    void Open(const QString& localPath) override;
+    void SetLoop(bool loop) override;
+    bool Open(const QString& localPath) override;
     void Raise() override;
     void Quit() override;
 

@@ -1,9 +1,14 @@
-// When the MPRIS service announces a jump of the position (Seeked): a seek or a frame step is one,
-// playing on, pausing and starting to play are not.
+// The MPRIS service without a bus: when it announces a jump of the position (Seeked), which file
+// URIs name a file of this machine, what OpenUri does with the player, and the loop status.
 
 #include "platform/MprisService.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <vector>
 
@@ -11,20 +16,40 @@ namespace td {
 
 namespace {
 
+// Records the commands it gets, in order.
 class FakePlayer : public IMprisPlayer {
 public:
     MprisSnapshot state;
+    QStringList calls;
+    bool opens = true;  // whether Open loads the file
     MprisSnapshot Snapshot() const override { return state; }
-    void Play() override {}
+    void Play() override { calls << QStringLiteral("Play"); }
     void Pause() override {}
     void Stop() override {}
     void SetPosition(qint64) override {}
     bool SetRate(double) override { return false; }
     void SetVolume(double) override {}
-    void Open(const QString&) override {}
+    void SetLoop(bool loop) override {
+        calls << QStringLiteral("SetLoop %1").arg(loop);
+        state.loop = loop;
+    }
+    bool Open(const QString& path) override {
+        calls << QStringLiteral("Open ") + path;
+        return opens;
+    }
     void Raise() override {}
     void Quit() override {}
 };
+
+// The queued commands need an event loop.
+void RunQueuedCommands() {
+    static int argc = 1;
+    static char name[] = "desktop_unit_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    Q_UNUSED(app);
+    QCoreApplication::processEvents();
+}
 
 struct Sample {
     const char* status;
@@ -83,6 +108,90 @@ TEST(MprisSeekedTest, OnlyJumpsOfThePositionAreAnnounced) {
         if (c.seeked) EXPECT_EQ(seeked, std::vector<qlonglong>{c.after.positionUs});
         else EXPECT_TRUE(seeked.empty()) << "announced " << seeked.front();
     }
+}
+
+TEST(MprisUriTest, FileUrisNamingThisMachineGiveTheirPath) {
+    const struct {
+        const char* uri;
+        const char* path;  // nullptr: refused
+    } cases[] = {
+        {"file:///home/ann/film.mpg", "/home/ann/film.mpg"},
+        {"file:/home/ann/film.mpg", "/home/ann/film.mpg"},
+        {"file://localhost/home/ann/film.mpg", "/home/ann/film.mpg"},
+        {"file://LocalHost/home/ann/film.mpg", "/home/ann/film.mpg"},
+        {"file://127.0.0.1/home/ann/film.mpg", "/home/ann/film.mpg"},
+        {"file://127.1.2.3/home/ann/film.mpg", "/home/ann/film.mpg"},
+        {"file://[::1]/home/ann/film.mpg", "/home/ann/film.mpg"},
+        {"file://studio7/home/ann/film.mpg", "/home/ann/film.mpg"},  // the machine's own name
+        {"file://STUDIO7/home/ann/film.mpg", "/home/ann/film.mpg"},
+        {"FILE:///home/ann/film.mpg", "/home/ann/film.mpg"},
+        {"file:///home/ann/My%20Film%20%2350%25.mpg", "/home/ann/My Film #50%.mpg"},
+        {"file:///home/ann/%C3%A9t%C3%A9.mpg", "/home/ann/\u00e9t\u00e9.mpg"},
+        {"file://localhost/home/ann/film.mpg#t=10", "/home/ann/film.mpg"},
+        {"file://otherhost/home/ann/film.mpg", nullptr},  // a share on another machine
+        {"file://127.0.0.1.example.com/film.mpg", nullptr},
+        {"file://128.0.0.1/film.mpg", nullptr},
+        {"file://127.0.0.256/film.mpg", nullptr},
+        {"file://localhost.example.com/film.mpg", nullptr},
+        {"file:film.mpg", nullptr},  // relative: to no folder the caller knows
+        {"http://localhost/film.mpg", nullptr},
+        {"/home/ann/film.mpg", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        const auto path = MprisService::LocalPathOfUri(QString::fromUtf8(c.uri), QStringLiteral("studio7"));
+        if (!c.path) {
+            EXPECT_FALSE(path) << path->toStdString();
+            continue;
+        }
+        ASSERT_TRUE(path);
+        EXPECT_EQ(*path, QString::fromUtf8(c.path));
+    }
+}
+
+TEST(MprisOpenUriTest, AFileOfThisMachineIsOpenedAndPlayedAnythingElseLeavesThePlayerAlone) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString film = folder.filePath(QStringLiteral("film.mpg"));
+    QFile file(film);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const struct {
+        QString uri;
+        bool opens;           // what the player's Open answers
+        QStringList calls;    // what the player is asked
+        QString refusedWith;  // the error name, empty when taken
+    } cases[] = {
+        {QUrl::fromLocalFile(film).toString(), true, {"Open " + film, "Play"}, {}},
+        {"file://localhost" + film, true, {"Open " + film, "Play"}, {}},
+        {"file://127.0.0.1" + film, true, {"Open " + film, "Play"}, {}},
+        // Refused by the window (not a film after all): nothing is played.
+        {"file://localhost" + film, false, {"Open " + film}, {}},
+        {"file://localhost" + folder.filePath(QStringLiteral("gone.mpg")), true, {},
+         QStringLiteral("org.freedesktop.DBus.Error.FileNotFound")},
+        {"file://localhost" + folder.path(), true, {}, QStringLiteral("org.freedesktop.DBus.Error.FileNotFound")},
+        {"file://elsewhere.example.com" + film, true, {}, QStringLiteral("org.freedesktop.DBus.Error.NotSupported")},
+        {"http://example.com/film.mpg", true, {}, QStringLiteral("org.freedesktop.DBus.Error.NotSupported")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri.toStdString());
+        FakePlayer player;
+        player.opens = c.opens;
+        MprisService service(player, QStringLiteral("test"), QStringLiteral("test"));
+        const auto refusal = service.CommandOpenUri(c.uri);
+        RunQueuedCommands();
+        EXPECT_EQ(refusal ? refusal->errorName : QString(), c.refusedWith);
+        EXPECT_EQ(player.calls, c.calls);
+    }
+}
+
+TEST(MprisLoopTest, LoopStatusNoneOrTrackSetsTheLoopModeAndNothingElseDoes) {
+    FakePlayer player;
+    MprisService service(player, QStringLiteral("test"), QStringLiteral("test"));
+    for (const char* status : {"Track", "Playlist", "None", "track", ""}) service.WriteLoopStatus(QString::fromLatin1(status));
+    EXPECT_EQ(player.calls, (QStringList{QStringLiteral("SetLoop 1"), QStringLiteral("SetLoop 0")}));
 }
 
 }  // namespace td

@@ -102,9 +102,79 @@ TEST_F(MediaControls, PlayPauseAndStopRunTheTransportButtons) {
     EXPECT_EQ(Text(IDC_COUNTER), QStringLiteral("%1/100 Frame").arg(paused));
 
     controls.Stop();
-    EXPECT_EQ(controls.Snapshot().status, QStringLiteral("Stopped"));
+    EXPECT_EQ(controls.Snapshot().status, QStringLiteral("Paused"));  // the film is still loaded
     EXPECT_EQ(Text(IDC_COUNTER), QStringLiteral("0/100 Frame"));
     EXPECT_FALSE(Enabled(IDC_STOP));
+}
+
+// Desktops read "Stopped" as "no media" and then show no position: a loaded film that does not
+// play is "Paused", wherever the counter stands, and the position is the counter's picture.
+TEST_F(MediaControls, ALoadedFilmNotPlayingIsPausedAtTheCountersPicture) {
+    StartWithClip();
+    PlayerMpris controls(*dialog);
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        const char* counter;
+    } steps[] = {
+        {"just opened", [] {}, "0/100 Frame"},
+        {"played, then paused", [&] {
+             DuringPlayback(20, [&] { dialog->OnPause(); });
+             dialog->OnPlay();
+         }, nullptr},
+        {"stopped", [&] { dialog->OnStop(); }, "0/100 Frame"},
+        {"stopped, then a step", [&] { dialog->OnNextFrame(); }, "5/100 Frame"},
+        {"a seek", [&] { dialog->SeekToPosition(40); }, "40/100 Frame"},
+        {"played to the end", [&] { dialog->OnPlay(); }, "99/100 Frame"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.action();
+        if (step.counter) EXPECT_EQ(Text(IDC_COUNTER), QString::fromLatin1(step.counter));
+        const MprisSnapshot now = controls.Snapshot();
+        EXPECT_EQ(now.status, QStringLiteral("Paused"));
+        EXPECT_EQ(now.positionUs, dialog->m_nPosition * kSecond / 25);
+    }
+    // Only a film that failed to load leaves nothing loaded.
+    engine.media.remove(QStringLiteral("clip.mpg"));
+    controls.Open(QDir(folder.path()).filePath(QStringLiteral("clip.mpg")));
+    EXPECT_EQ(controls.Snapshot().status, QStringLiteral("Stopped"));
+}
+
+TEST_F(MediaControls, LoopIsSetAsItsButtonsSetItAndReadBackFromTheWindow) {
+    Start();  // the loop mode needs no film
+    PlayerMpris controls(*dialog);
+    EXPECT_FALSE(controls.Snapshot().loop);
+    controls.SetLoop(true);
+    EXPECT_TRUE(dialog->m_bLoop);
+    EXPECT_FALSE(Enabled(IDC_LOOP));
+    EXPECT_TRUE(Enabled(IDC_LOOP_OFF));
+    EXPECT_TRUE(controls.Snapshot().loop);
+    EXPECT_TRUE(engine.loop);
+    controls.SetLoop(true);  // again: still on
+    EXPECT_TRUE(dialog->m_bLoop);
+    dialog->OnNoLoop();  // the window's own button
+    EXPECT_FALSE(controls.Snapshot().loop);
+    controls.SetLoop(true);
+    controls.SetLoop(false);
+    EXPECT_FALSE(dialog->m_bLoop);
+    EXPECT_FALSE(engine.loop);
+    EXPECT_TRUE(Enabled(IDC_LOOP));
+    EXPECT_FALSE(Enabled(IDC_LOOP_OFF));
+}
+
+TEST_F(MediaControls, OpenSaysWhetherTheFileIsNowLoaded) {
+    StartWithClip();
+    PlayerMpris controls(*dialog);
+    const MprisSnapshot before = controls.Snapshot();
+    // Not a film by its name: refused with the window's message, the film stays.
+    EXPECT_FALSE(controls.Open(MakeFile(QStringLiteral("notes.txt"))));
+    EXPECT_EQ(controls.Snapshot().path, before.path);
+    EXPECT_TRUE(controls.Snapshot().loaded);
+    engine.media.insert(QStringLiteral("film.mpg"), FakeMedia{352, 240, 25.0, 250});
+    const QString film = MakeFile(QStringLiteral("film.mpg"));
+    EXPECT_TRUE(controls.Open(film));
+    EXPECT_EQ(controls.Snapshot().path, film);
 }
 
 TEST_F(MediaControls, RateTakesOnlyTheThreeSpeedsAndVolumeMovesItsSlider) {
