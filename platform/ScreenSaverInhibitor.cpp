@@ -1,5 +1,7 @@
 #include "platform/ScreenSaverInhibitor.h"
 
+#include "platform/WaylandIdleInhibitor.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -36,6 +38,7 @@ ScreenSaverInhibitor::~ScreenSaverInhibitor() {
         delete pending;
     }
     if (m_held) GiveBack(true);
+    UseCompositor(false);
 }
 
 void ScreenSaverInhibitor::Inhibit() {
@@ -48,15 +51,39 @@ void ScreenSaverInhibitor::Release() {
     Reconcile();
 }
 
+void ScreenSaverInhibitor::SetWindow(QWindow* window) {
+    if (m_compositor && m_compositor->Window() == window) return;
+    const bool used = m_usingCompositor;
+    UseCompositor(false);
+    m_compositor = WaylandIdleInhibitor::ForWindow(window);
+    UseCompositor(used);
+}
+
+bool ScreenSaverInhibitor::IsHeldByCompositor() const {
+    return m_usingCompositor && m_compositor && m_compositor->IsHeld();
+}
+
+void ScreenSaverInhibitor::UseCompositor(bool use) {
+    m_usingCompositor = use && m_compositor;
+    if (!m_compositor) return;
+    if (m_usingCompositor) m_compositor->Inhibit();
+    else m_compositor->Release();
+}
+
 void ScreenSaverInhibitor::Reconcile() {
     if (m_pending) return;  // settled once the answer is in
-    if (m_wanted && !m_held) Ask(Asked::ScreenSaver);
+    if (m_wanted && !m_held && !m_usingCompositor) Ask(Asked::ScreenSaver);
     else if (!m_wanted && m_held) GiveBack(false);
+    else if (!m_wanted && m_usingCompositor) UseCompositor(false);
 }
 
 void ScreenSaverInhibitor::Ask(Asked service) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;  // no session bus: nothing to ask
+    if (!bus.isConnected()) {
+        // No session bus: the compositor is the only one left to ask.
+        UseCompositor(true);
+        return;
+    }
     QDBusMessage call;
     if (service == Asked::ScreenSaver) {
         call = Call(kService, kPath, kInterface, "Inhibit");
@@ -90,9 +117,12 @@ void ScreenSaverInhibitor::Answered(QDBusPendingCallWatcher* watcher) {
     m_held = TakeGrant(*watcher);
     if (!m_held) {
         // No screen saver on the bus (or it refused): the portal is the other way, and only
-        // worth asking while the film still plays. With neither, keep quiet and try again on
-        // the next Play.
-        if (m_asked == Asked::ScreenSaver && m_wanted) Ask(Asked::Portal);
+        // worth asking while the film still plays. With neither, the Wayland compositor is
+        // asked directly; elsewhere keep quiet. Each Play asks the bus again, for services that
+        // come later.
+        if (!m_wanted) return;
+        if (m_asked == Asked::ScreenSaver) Ask(Asked::Portal);
+        else UseCompositor(true);
         return;
     }
     // Playback may have stopped while the answer was on its way.

@@ -19,8 +19,13 @@ void CPlayerDlg::OpenFromCommandLine(const QStringList& paths) {
 
 void CPlayerDlg::KeepScreenOn(bool playing) {
     if (!m_services.screenSaver) return;
-    if (playing) m_services.screenSaver->Inhibit();
-    else m_services.screenSaver->Release();
+    if (playing) {
+        // The picture is drawn into the window's own surface: the one a compositor keeps on.
+        m_services.screenSaver->SetWindow(windowHandle());
+        m_services.screenSaver->Inhibit();
+    } else {
+        m_services.screenSaver->Release();
+    }
 }
 
 }  // namespace td

@@ -1,13 +1,16 @@
 // The real screen-saver inhibitor over D-Bus. With a session bus (the test runs under
 // dbus-run-session) a fake org.freedesktop.ScreenSaver, served from its own thread so that the
 // inhibitor's waiting calls get their answers, and a fake XDG desktop portal record every call.
-// Without a bus nothing fails.
+// Without a bus nothing fails. Under a Wayland compositor that offers idle-inhibit-unstable-v1
+// (Compositor.*, run through with_sway.sh) the compositor is asked only where both are missing.
 
 #include "platform/ScreenSaverInhibitor.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QRasterWindow>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -291,6 +294,94 @@ TEST_F(SessionBus, APauseBeforeTheScreenSaverIsFoundMissingAsksThePortalNothing)
     EXPECT_EQ(portal.Calls(), (QStringList{kPortalInhibit, "Close " + kRequest + "1"}));
 }
 
+// A shown window of a Wayland compositor that offers idle-inhibit-unstable-v1.
+class Compositor : public SessionBus {
+protected:
+    void SetUp() override {
+        SessionBus::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "run through with_sway.sh";
+        m_window = ShowWindow();
+        ASSERT_TRUE(m_window);
+    }
+    static std::unique_ptr<QRasterWindow> ShowWindow() {
+        auto window = std::make_unique<QRasterWindow>();
+        window->resize(320, 240);
+        window->show();
+        if (!WaitFor([&] { return window->isExposed(); })) return nullptr;
+        return window;
+    }
+    // The inhibitor as the player window uses it: the window named before each Inhibit.
+    std::unique_ptr<ScreenSaverInhibitor> Playing(QWindow* window) {
+        std::unique_ptr<ScreenSaverInhibitor> inhibitor(Make());
+        inhibitor->SetWindow(window);
+        inhibitor->Inhibit();
+        return inhibitor;
+    }
+    std::unique_ptr<QRasterWindow> m_window;
+};
+
+TEST_F(Compositor, WithNeitherServiceTheCompositorKeepsTheScreenOnUntilRelease) {
+    std::unique_ptr<ScreenSaverInhibitor> inhibitor = Playing(m_window.get());
+    ASSERT_TRUE(WaitFor([&] { return inhibitor->IsHeldByCompositor(); }));
+    EXPECT_FALSE(inhibitor->IsHeld());
+    inhibitor->Inhibit();  // held already
+    inhibitor->Release();
+    EXPECT_FALSE(inhibitor->IsHeldByCompositor());
+    // Each play asks the bus again first: a screen saver that has come since is the one asked.
+    FakeScreenSaver& fake = Serve();
+    inhibitor->Inhibit();
+    ASSERT_TRUE(WaitFor([&] { return inhibitor->IsHeld(); }));
+    EXPECT_FALSE(inhibitor->IsHeldByCompositor());
+    EXPECT_EQ(fake.Calls(), QStringList{kInhibit});
+}
+
+TEST_F(Compositor, TheBusServicesComeBeforeTheCompositor) {
+    struct Case {
+        const char* what;
+        bool screenSaver;
+        bool portal;
+    };
+    for (const Case& c : {Case{"screen saver", true, false}, Case{"portal", false, true}, Case{"both", true, true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.screenSaver) Serve();
+        if (c.portal) ServePortal();
+        std::unique_ptr<ScreenSaverInhibitor> inhibitor = Playing(m_window.get());
+        ASSERT_TRUE(WaitFor([&] { return inhibitor->IsHeld(); }));
+        Drain();
+        EXPECT_FALSE(inhibitor->IsHeldByCompositor());
+        inhibitor.reset();
+        TearDown();
+    }
+}
+
+TEST_F(Compositor, APauseBeforeTheBusHasAnsweredNeverAsksTheCompositor) {
+    std::unique_ptr<ScreenSaverInhibitor> inhibitor = Playing(m_window.get());
+    inhibitor->Release();
+    Drain();
+    EXPECT_FALSE(inhibitor->IsHeldByCompositor());
+    EXPECT_FALSE(inhibitor->IsHeld());
+}
+
+TEST_F(Compositor, TheInhibitorFollowsTheWindowAndGoesWithIt) {
+    std::unique_ptr<ScreenSaverInhibitor> inhibitor = Playing(m_window.get());
+    ASSERT_TRUE(WaitFor([&] { return inhibitor->IsHeldByCompositor(); }));
+    // The window going while held takes its inhibitor with it; a window named while the film
+    // still plays gets one on its own surface.
+    std::unique_ptr<QRasterWindow> other = ShowWindow();
+    ASSERT_TRUE(other);
+    m_window.reset();
+    EXPECT_FALSE(inhibitor->IsHeldByCompositor());
+    inhibitor->SetWindow(other.get());
+    EXPECT_TRUE(inhibitor->IsHeldByCompositor());
+    // With no window left, playing again asks nothing of the compositor.
+    other.reset();
+    EXPECT_FALSE(inhibitor->IsHeldByCompositor());
+    inhibitor->Release();
+    inhibitor->Inhibit();
+    Drain();
+    EXPECT_FALSE(inhibitor->IsHeldByCompositor());
+}
+
 TEST(NoBus, InhibitAndReleaseDoNothingWithoutASessionBus) {
     ASSERT_FALSE(QDBusConnection::sessionBus().isConnected());
     {
@@ -306,7 +397,7 @@ TEST(NoBus, InhibitAndReleaseDoNothingWithoutASessionBus) {
 }  // namespace td
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    QGuiApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
