@@ -178,8 +178,11 @@ void CDialog::SizeChanged() {
     // Like the old platform, a change of size is reported at once, also while the window is hidden
     // (Qt would hold the resize event until the window is shown), and only when the size changed.
     // A window that covers its whole screen (full screen) has no sizing border: its client area
-    // is the whole screen.
-    const bool coversScreen = screen() && geometry() == screen()->geometry();
+    // is the whole screen. Where the compositor places windows, the position Qt reports is not
+    // the window's, so a full-screen window counts by its state and size.
+    const bool coversScreen =
+        screen() && (geometry() == screen()->geometry() ||
+                     (isFullScreen() && size() == screen()->geometry().size()));
     const int border = (m_sizingBorder && !coversScreen) ? kSizingBorder : 0;
     m_client->setGeometry(rect().adjusted(border, border, -border, -border));
     if (isMinimized() || m_client->size() == m_lastReportedClient) return;

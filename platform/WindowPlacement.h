@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+
 class QWidget;
 
 namespace td {
@@ -20,6 +22,11 @@ QSize ScreenSize(const QWidget* window);
 QRect ScreenRect(const QWidget* window);
 // The part of that screen a window may use (without the desktop's panels and docks).
 QRect AvailableScreenRect(const QWidget* window);
+
+// Calls `changed` on the GUI thread, once the desktop has settled, whenever the size or the usable
+// area of the screen the window is on changes, or a screen comes or goes (the window may then be on
+// another one). Several changes reported together give one call. The watch ends with the window.
+void WatchScreenGeometry(QWidget* window, std::function<void()> changed);
 
 // True where the compositor alone decides the window's state (Wayland): it ignores a requested
 // position, applies full screen and its end in its own time (the size the program sets before

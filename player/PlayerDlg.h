@@ -224,6 +224,13 @@ private:
     void CoverScreen();
     bool KeepSizeAfterCompositor();
     void PlaceFullScreenRow(int screenWidth, int screenHeight);
+    // Full screen laid out again for the client size the window has now (see OnSize).
+    void LayOutFullScreen();
+    bool IsFullScreenSizeArrival(const QSize& client) const;
+    // Follows changes of the screen's size: full screen covers the new size, a window outside it
+    // is brought back within the screen's usable area.
+    void FollowScreenChanges();
+    void OnScreenGeometryChanged();
 
     PlayerServices m_services;
     bool m_bOwnResize = false;
@@ -232,6 +239,9 @@ private:
     QSize m_sizeAfterCompositor;
     QDeadlineTimer m_sizeAfterCompositorUntil;
     static constexpr int kCompositorAnswerMs = 2000;
+    // The client size the full-screen row was last placed for; empty while the window has not yet
+    // been given its full-screen size.
+    QSize m_fullScreenLayoutSize;
     int m_nWheelAngle = 0;  // wheel turn over the picture not yet spent on a volume step
 };
 

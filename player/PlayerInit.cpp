@@ -160,6 +160,7 @@ bool CPlayerDlg::OnInitDialog() {
     BindControls();
     ApplyAccessibleNames(*this);
     InstallDesktopInput();
+    FollowScreenChanges();
     setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Tesaly Decoder"));
     LoadButtonBitmaps();

@@ -36,12 +36,13 @@ void CPlayerDlg::ApplyVideoSize() {
     // or it would keep the window stretched over the screen.
     const bool leavingFullScreen = windowState() & Qt::WindowFullScreen;
     if (leavingFullScreen) setWindowState(windowState() & ~Qt::WindowFullScreen);
-    // Where the compositor ends full screen in its own time, its answer brings back the size the
-    // window had before full screen, after the resize below: the size is set again when it comes.
-    m_sizeAfterCompositor = leavingFullScreen && CompositorOwnsWindowState() ? outer.size() : QSize();
-    m_sizeAfterCompositorUntil.setRemainingTime(kCompositorAnswerMs);
     m_nAppliedSizeMode = mode;
     SendSizeMessage(SIZE_RESTORED);
+    // Where the compositor ends full screen in its own time, its answer brings back the size the
+    // window had before full screen, after the resize below: the size is set again when it comes.
+    // The size message above is the window's own and no answer.
+    m_sizeAfterCompositor = leavingFullScreen && CompositorOwnsWindowState() ? outer.size() : QSize();
+    m_sizeAfterCompositorUntil.setRemainingTime(kCompositorAnswerMs);
     // This resize is the program's own: it must not look like the user's to the size buttons.
     m_bOwnResize = true;
     SetWindowRect(outer);
@@ -127,11 +128,34 @@ void CPlayerDlg::OnFullSize() {
     EnableDlgItem(IDC_SIZE2, true);
     m_crTheme = 0;
     if (m_services.setColorScheme) m_services.setColorScheme(8);
+    m_fullScreenLayoutSize = GetClientRect().size();  // this size message is no arrival of a size
     SendSizeMessage(SIZE_RESTORED);  // counted by the full-screen path, never refused
     CoverScreen();
     PlaceFullScreenRow(screen.width(), screen.height());
+    // Where the compositor gives the window the screen's size only later, the controls were laid
+    // out for the old size: the size message of that answer lays them out again (see OnSize).
+    m_fullScreenLayoutSize = GetClientRect().size() == screen ? screen : QSize();
     RefreshSliders();
     ShowExtraControls(false);
+}
+
+void CPlayerDlg::LayOutFullScreen() {
+    // As on entering full screen: every control laid out for the whole client area, then the row
+    // placed over that layout along the bottom of the size the window really has.
+    UpdateLayout();
+    const QSize client = GetClientRect().size();
+    PlaceFullScreenRow(client.width(), client.height());
+    m_fullScreenLayoutSize = client;
+    RefreshSliders();
+    ShowExtraControls(false);
+}
+
+bool CPlayerDlg::IsFullScreenSizeArrival(const QSize& client) const {
+    if (client.isEmpty() || client == m_fullScreenLayoutSize) return false;
+    if (client == ScreenSize(this)) return true;
+    // A compositor sizes a full-screen window itself and lets no one else resize it: the size it
+    // gives while the window is in the full-screen state is the full screen's.
+    return CompositorOwnsWindowState() && (windowState() & Qt::WindowFullScreen);
 }
 
 void CPlayerDlg::PlaceFullScreenRow(int screenWidth, int screenHeight) {
@@ -179,6 +203,12 @@ void CPlayerDlg::PlaceFullScreenRow(int screenWidth, int screenHeight) {
 
 void CPlayerDlg::OnSize(int type, int cx, int cy) {
     if (m_nSizeMode == SizeMode::kFullScreen) {
+        // The full-screen size arriving after the row was placed (the compositor's late answer,
+        // or a screen that changed its size) is no attempt to resize: the layout follows it.
+        if (type != SIZE_MINIMIZED && IsFullScreenSizeArrival(QSize(cx, cy))) {
+            LayOutFullScreen();
+            return;
+        }
         // Full screen refuses any other size: the window goes straight back over the screen, and
         // the user is told how to leave full screen. A real attempt arrives twice (the change and
         // the move back), so the message comes on every second counted size change.
@@ -196,7 +226,7 @@ void CPlayerDlg::OnSize(int type, int cx, int cy) {
         return;
     }
     // The compositor's answer to leaving full screen is no resize of the user's.
-    const bool compositorResize = KeepSizeAfterCompositor() && !m_bOwnResize;
+    const bool compositorResize = !m_bOwnResize && KeepSizeAfterCompositor();
     if (NcngSizeState) NcngSizeState = false;
     else if (!m_bOwnResize && !compositorResize) {
         EnableDlgItem(IDC_SIZE1, true);

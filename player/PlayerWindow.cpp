@@ -5,6 +5,7 @@
 
 #include "media/MediaPlayer.h"
 #include "platform/WindowPlacement.h"
+#include "player/VideoSize.h"
 #include "res/ControlIds.h"
 #include "res/Templates.h"
 
@@ -58,6 +59,33 @@ void CPlayerDlg::RestoreFromMinimize() {
         }
     }
     m_bMinimized = false;
+}
+
+void CPlayerDlg::FollowScreenChanges() {
+    WatchScreenGeometry(this, [this] { OnScreenGeometryChanged(); });
+}
+
+void CPlayerDlg::OnScreenGeometryChanged() {
+    if (!isVisible() || isMinimized() || m_bMinimized) return;
+    if (m_nSizeMode == SizeMode::kFullScreen) {
+        // Where the program sizes the window, it covers the new screen now; a compositor resizes
+        // a full-screen window itself. Either way the size message that follows lays the controls
+        // out for the new size.
+        CoverScreen();
+        return;
+    }
+    // Outside full screen the window's size rule is applied again for the new screen: a window of
+    // the video's size gets that size as far as the screen allows, one the user sized keeps its
+    // size as far as it fits. Neither is the user's resize: the size buttons and the marks of
+    // what sized the window stay as they were.
+    const bool userSized = MouseSize;
+    const bool sizeStateMark = NcngSizeState;
+    m_bOwnResize = true;
+    if (userSized) SetWindowRect(FitWindowToArea(GetWindowRect(), AvailableScreenRect(this)));
+    else ApplyVideoSize();
+    m_bOwnResize = false;
+    MouseSize = userSized;
+    NcngSizeState = sizeStateMark;
 }
 
 void CPlayerDlg::OnClickPlayer(short button, short shift, long x, long y) {

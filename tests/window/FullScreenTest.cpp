@@ -1,12 +1,16 @@
 // Full screen on a 1280 x 1024 screen: the control row, the refused resize, leaving it again,
-// opening a file and minimising while in it.
+// opening a file and minimising while in it; the window when the screen changes its size.
 
 #include "tests/window/PlayerFixture.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <qpa/qplatformnativeinterface.h>
 
 #include <map>
 
@@ -196,6 +200,99 @@ TEST_F(FullScreen, RestoreAfterMinimiseCoversTheScreenAgain) {
     // Leaving afterwards still works.
     window.OnNormalSize();
     EXPECT_EQ(window.GetWindowRect(), QRect(0, 0, 360, 336));
+}
+
+// The screen changes its size (a monitor's mode, xrandr) while the window is up: the offscreen
+// platform's screen is given the new size through its configuration.
+class ScreenChange : public FullScreen {
+protected:
+    void TearDown() override {
+        FullScreen::TearDown();
+        SetScreenSize(1280, 1024);
+    }
+    static void SetScreenSize(int width, int height) {
+        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+        using Get = QJsonObject (*)(QPlatformNativeInterface*);
+        using Set = void (*)(const QJsonObject&, QPlatformNativeInterface*);
+        auto get = reinterpret_cast<Get>(native->nativeResourceForIntegration("configuration"));
+        auto set = reinterpret_cast<Set>(native->nativeResourceForIntegration("setConfiguration"));
+        ASSERT_TRUE(get && set) << "the offscreen platform takes a new configuration";
+        QJsonObject configuration = get(native);
+        QJsonArray screens = configuration["screens"].toArray();
+        QJsonObject screen = screens[0].toObject();
+        screen["width"] = width;
+        screen["height"] = height;
+        screens[0] = screen;
+        configuration["screens"] = screens;
+        set(configuration, native);
+        Settle();
+        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, width, height));
+    }
+};
+
+TEST_F(ScreenChange, FullScreenCoversTheNewSizeLaidOutAsIfEnteredThere) {
+    CPlayerDlg& window = StartWithClip();
+    EnterFullScreen();
+    SetScreenSize(1024, 768);
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_EQ(window.GetWindowRect(), QRect(0, 0, 1024, 768));
+    EXPECT_EQ(window.GetClientRect(), QRect(0, 0, 1024, 768));
+    EXPECT_EQ(Rect(IDC_PLAY).topLeft(), QPoint(80, 768 - 30));
+    EXPECT_EQ(Rect(IDC_VOLUME_SLIDER).right() + 1, 1024);
+    EXPECT_EQ(Rect(IDC_POSITION_SLIDER).right() + 1, Rect(IDC_VOLUME_ICON).left() - 10);
+    EXPECT_EQ(Rect(IDC_PLAYER).topLeft(), QPoint(2, 2));
+    EXPECT_EQ(Rect(IDC_PLAYER).height(), 768 - 37);
+    EXPECT_GT(Rect(IDC_PLAYER).width(), 950);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
+    // The same row as full screen entered on a screen of that size.
+    const auto followed = ControlRects();
+    window.OnNormalSize();
+    EnterFullScreen();
+    EXPECT_EQ(ControlRects(), followed);
+    // The change counted as no resize: one attempt still gives one message.
+    window.resize(700, 500);
+    EXPECT_EQ(prompts.messages, QStringList{"Can't resize,Press Size1 or 2"});
+    EXPECT_EQ(window.GetWindowRect(), QRect(0, 0, 1024, 768));
+}
+
+TEST_F(ScreenChange, AWindowOutsideFullScreenIsBroughtBackWithinTheScreen) {
+    const struct {
+        const char* name;
+        bool doubleSize;        // "x 2", or else a size the user dragged
+        QRect before;           // on the 1280 x 1024 screen
+        QSize screen;           // the new screen
+        QRect after;            // on the new screen
+        QRect back;             // once the screen is 1280 x 1024 again
+    } cases[] = {
+        // x 2 fits the smaller screen as it is: it moves back onto it, and stays there after.
+        {"x 2 moved", true, {100, 80, 712, 579}, {800, 600}, {88, 21, 712, 579}, {88, 21, 712, 579}},
+        // x 2 does not fit: shrunk with its aspect kept; a large screen again gives x 2 its size.
+        {"x 2 shrunk", true, {100, 80, 712, 579}, {640, 480}, {50, 0, 590, 480}, {50, 0, 712, 579}},
+        // A size of the user's is kept where it fits, only moved.
+        {"dragged", false, {300, 200, 900, 700}, {1024, 768}, {124, 68, 900, 700}, {124, 68, 900, 700}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlayerDlg& window = StartWithClip();
+        if (c.doubleSize) window.OnDoubleSize();
+        window.SetWindowRect(c.before);
+        Settle();
+        ASSERT_EQ(window.GetWindowRect(), c.before);
+        const bool size1 = Enabled(IDC_SIZE1), size2 = Enabled(IDC_SIZE2), mouseSize = window.MouseSize;
+        SetScreenSize(c.screen.width(), c.screen.height());
+        EXPECT_EQ(window.GetWindowRect(), c.after) << qPrintable(QDebug::toString(window.GetWindowRect()));
+        // The controls are laid out for the new size: the transport row is inside the window.
+        EXPECT_TRUE(window.GetClientRect().contains(Rect(IDC_POSITION_SLIDER)));
+        SetScreenSize(1280, 1024);
+        EXPECT_EQ(window.GetWindowRect(), c.back) << qPrintable(QDebug::toString(window.GetWindowRect()));
+        // No resize of the user's: the size buttons and what "x 1" and "x 2" will do are unchanged.
+        EXPECT_EQ(Enabled(IDC_SIZE1), size1);
+        EXPECT_EQ(Enabled(IDC_SIZE2), size2);
+        EXPECT_EQ(window.MouseSize, mouseSize);
+        EXPECT_TRUE(prompts.messages.isEmpty());
+        dialog->close();
+        dialog.reset();
+    }
 }
 
 }  // namespace td::test
