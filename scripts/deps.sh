@@ -16,6 +16,7 @@ PACKAGES=(
   desktop-file-utils appstream dbus-daemon playerctl
   dpkg-dev lintian groff-base fakeroot
   weston
+  xserver-xephyr x11-xserver-utils
   wayland-protocols libwayland-bin libwayland-dev qt6-base-private-dev sway
   clang-14 libclang-rt-14-dev
 )
