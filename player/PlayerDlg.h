@@ -16,6 +16,7 @@
 
 #include <QDeadlineTimer>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QUrl>
 #include <QString>
@@ -243,6 +244,11 @@ private:
     // been given its full-screen size.
     QSize m_fullScreenLayoutSize;
     int m_nWheelAngle = 0;  // wheel turn over the picture not yet spent on a volume step
+    // Keys on the focused controls (PlayerKeys.cpp): Page Up and Page Down on a slider, applied as
+    // its report; the button that Tab or Shift+Tab last brought the focus to (Space presses it).
+    bool HandleSliderPageKey(QObject* watched, QKeyEvent* event);
+    QPointer<QWidget> m_tabFocus;
+    bool m_bTabMovesFocus = false;
 };
 
 }  // namespace td

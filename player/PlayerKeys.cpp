@@ -2,57 +2,106 @@
 // window's buttons and runs that button's command, under the button's rules (a key whose button
 // is disabled or hidden does nothing, as a click on it would do nothing). The wheel over the
 // picture steps the volume; a double click on the picture enters or leaves full screen.
+//
+// The buttons and sliders take the keyboard focus. The window's keys are taken from them first,
+// with three exceptions that a keyboard user relies on: Return presses the focused button, Space
+// presses a button reached with Tab (anywhere else Space is Play or Pause), and Page Up and Page
+// Down on a focused slider move the film or the volume as a click beside its thumb does.
+
+#include "player/PlayerKeys.h"
 
 #include "player/PlayerDlg.h"
 
+#include "controls/BitmapButton.h"
 #include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
 #include "res/ControlIds.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <optional>
 
 namespace td {
 
 namespace {
 
-// What a key does: run a button's command, or step the volume slider.
-struct KeyAction {
-    int button = 0;        // the button whose command the key runs (0: none)
-    int volumeStep = 0;    // or the volume slider's step
-    bool repeats = false;  // held down, the key keeps acting
-};
+using Does = WindowKey::Does;
 
-// The window's keys. Space is Play or Pause, by the transport state, and Escape is handled apart.
-std::optional<KeyAction> KeyTable(int key, int playState) {
-    switch (key) {
-    case Qt::Key_Space: return KeyAction{playState == PlayState::kPlaying ? IDC_PAUSE : IDC_PLAY, 0, false};
-    case Qt::Key_Left: return KeyAction{IDC_PREV, 0, true};
-    case Qt::Key_Right: return KeyAction{IDC_NEXT, 0, true};
-    case Qt::Key_Home: return KeyAction{IDC_FR, 0, false};
-    case Qt::Key_End: return KeyAction{IDC_FF, 0, false};
-    case Qt::Key_Up: return KeyAction{0, +1, true};
-    case Qt::Key_Down: return KeyAction{0, -1, true};
-    case Qt::Key_1: return KeyAction{IDC_SIZE1, 0, false};
-    case Qt::Key_2: return KeyAction{IDC_SIZE2, 0, false};
-    case Qt::Key_F: return KeyAction{IDC_FULL, 0, false};
-    case Qt::Key_O: return KeyAction{IDC_OPEN, 0, false};
-    default: return std::nullopt;
+WindowKey Key(const char* label, const char* what, std::vector<QKeyCombination> keys, Does does,
+              int command = 0, int other = 0) {
+    WindowKey row;
+    row.label = QString::fromUtf8(label);
+    row.what = QString::fromUtf8(what);
+    row.keys = std::move(keys);
+    row.does = does;
+    row.command = command;
+    row.other = other;
+    return row;
+}
+
+WindowKey Repeating(WindowKey row, int step = 0) {
+    row.repeats = true;
+    row.step = step;
+    return row;
+}
+
+}  // namespace
+
+const std::vector<WindowKey>& WindowKeys() {
+    static const std::vector<WindowKey> table{
+        Key("Space", "play or pause (on a button reached with Tab, press that button)",
+            {Qt::Key_Space}, Does::PlayOrPause),
+        Key("Return", "press the button that has the keyboard focus",
+            {Qt::Key_Return, Qt::Key_Enter}, Does::PressFocused),
+        Key("S", "stop", {Qt::Key_S}, Does::Command, IDC_STOP),
+        Repeating(Key("Left", "step back", {Qt::Key_Left}, Does::Command, IDC_PREV)),
+        Repeating(Key("Right", "step forward", {Qt::Key_Right}, Does::Command, IDC_NEXT)),
+        Key("Home", "fast rewind", {Qt::Key_Home}, Does::Command, IDC_FR),
+        Key("End", "fast forward", {Qt::Key_End}, Does::Command, IDC_FF),
+        Repeating(Key("Up", "volume up", {Qt::Key_Up}, Does::Volume), +1),
+        Repeating(Key("Down", "volume down", {Qt::Key_Down}, Does::Volume), -1),
+        Key("Page Up and Page Down", "on the focused position or volume slider, move the film or the volume",
+            {}, Does::SliderPage),
+        Key("Z", "speed 0.5", {Qt::Key_Z}, Does::Command, IDC_SPEED_HALF),
+        Key("X", "speed 1", {Qt::Key_X}, Does::Command, IDC_SPEED1),
+        Key("C", "speed 2", {Qt::Key_C}, Does::Command, IDC_SPEED2),
+        Key("L", "loop on or off", {Qt::Key_L}, Does::EitherOf, IDC_LOOP, IDC_LOOP_OFF),
+        Key("U", "counter in frames or in seconds", {Qt::Key_U}, Does::EitherOf, IDC_SECONDS, IDC_FRAMES),
+        Key("1", "display size x 1", {Qt::Key_1}, Does::Command, IDC_SIZE1),
+        Key("2", "display size x 2", {Qt::Key_2}, Does::Command, IDC_SIZE2),
+        Key("F", "full screen", {Qt::Key_F}, Does::Command, IDC_FULL),
+        Key("Escape", "leave full screen (elsewhere end the program)", {Qt::Key_Escape}, Does::Escape),
+        Key("3", "red theme", {Qt::Key_3}, Does::Command, IDC_THEME1),
+        Key("4", "orange theme", {Qt::Key_4}, Does::Command, IDC_THEME2),
+        Key("5", "yellow theme", {Qt::Key_5}, Does::Command, IDC_THEME3),
+        Key("6", "green theme", {Qt::Key_6}, Does::Command, IDC_THEME4),
+        Key("7", "blue theme", {Qt::Key_7}, Does::Command, IDC_THEME5),
+        Key("8", "indigo theme", {Qt::Key_8}, Does::Command, IDC_THEME6),
+        Key("9", "violet theme", {Qt::Key_9}, Does::Command, IDC_THEME7),
+        Key("O", "open a file", {Qt::Key_O}, Does::Command, IDC_OPEN),
+        Key("V", "open a Video CD track", {Qt::Key_V}, Does::Command, IDC_VCD),
+        Key("Menu or Shift+F10", "the picture's menu",
+            {Qt::Key_Menu, QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}, Does::PictureMenu),
+        Key("F1", "help", {Qt::Key_F1}, Does::Command, IDC_ABOUT),
+        Key("M", "minimise", {Qt::Key_M}, Does::Command, IDC_MINIMIZE),
+        Key("Q", "exit", {Qt::Key_Q}, Does::Command, IDC_EXIT),
+    };
+    return table;
+}
+
+namespace {
+
+// The row a key press belongs to. The keypad's keys count as the main keyboard's; any other
+// modifier must be the row's own (Shift+F10), so that keys with Ctrl or Alt keep their usual meaning.
+const WindowKey* RowOf(const QKeyEvent* event) {
+    const QKeyCombination pressed(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
+    for (const WindowKey& row : WindowKeys()) {
+        if (std::find(row.keys.begin(), row.keys.end(), pressed) != row.keys.end()) return &row;
     }
-}
-
-// Only the plain keys belong to the window (the keypad's digits and arrows count as plain);
-// with Ctrl, Alt or Shift they keep their usual meaning.
-bool IsPlain(const QKeyEvent* event) {
-    return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
-bool IsWindowKey(const QKeyEvent* event) {
-    return IsPlain(event) && (event->key() == Qt::Key_Escape || KeyTable(event->key(), 1).has_value());
+    return nullptr;
 }
 
 // Moves the volume slider by one position and applies it as the slider's own report would.
@@ -63,6 +112,10 @@ void StepVolume(CPlayerDlg& window, int step) {
     if (level == slider.value()) return;
     slider.setValue(level);
     window.OnSld(IDC_VOLUME_SLIDER, 0);
+}
+
+bool Usable(const QWidget* control) {
+    return control && control->isEnabled() && !control->isHidden();
 }
 
 }  // namespace
@@ -77,11 +130,24 @@ void CPlayerDlg::InstallDesktopInput() {
 bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched != this) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (IsWindowKey(key)) {
-            keyPressEvent(key);
-            return key->isAccepted();
-        }
-    } else if (watched == m_player && event->type() == QEvent::Wheel) {
+        // Tab and Shift+Tab move the focus; the button they bring it to is the one Space presses.
+        m_bTabMovesFocus = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (HandleSliderPageKey(watched, key)) return true;
+        const WindowKey* row = RowOf(key);
+        if (!row || row->does == Does::SliderPage) return CLayoutDlg::eventFilter(watched, event);
+        if (row->does == Does::PlayOrPause && watched == m_tabFocus.data() && qobject_cast<CBitmapButton*>(watched))
+            return CLayoutDlg::eventFilter(watched, event);  // the button presses itself
+        keyPressEvent(key);
+        return key->isAccepted();
+    } else if (event->type() == QEvent::FocusIn && watched != this) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool byTab = m_bTabMovesFocus && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+        m_tabFocus = byTab ? qobject_cast<QWidget*>(watched) : nullptr;
+        m_bTabMovesFocus = false;
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        m_bTabMovesFocus = false;
+    }
+    if (watched == m_player && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         // One step per notch (120 units); fine-grained wheels and touchpads add up to a notch.
         const int delta = wheel->angleDelta().y();
@@ -104,12 +170,32 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event) {
     return CLayoutDlg::eventFilter(watched, event);
 }
 
+bool CPlayerDlg::HandleSliderPageKey(QObject* watched, QKeyEvent* event) {
+    // Page Up and Page Down on a focused slider: the thumb moves by a page, as a click beside it
+    // does, and the move is applied as that click's report would apply it: the film goes there
+    // (and plays on if it was playing), or the volume follows.
+    if (watched != m_sliderPosition && watched != m_sliderVolume) return false;
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (event->key() != Qt::Key_PageUp && event->key() != Qt::Key_PageDown) return false;
+    auto* slider = static_cast<CTrackSlider*>(watched);
+    event->accept();
+    if (!slider->isEnabled()) return true;
+    const bool up = (event->key() == Qt::Key_PageUp) != slider->invertedControls();
+    const int before = slider->value();
+    slider->triggerAction(up ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
+    if (slider->value() == before) return true;
+    if (slider == m_sliderPosition) SeekToPosition(slider->value());
+    else OnSld(IDC_VOLUME_SLIDER, 0);
+    return true;
+}
+
 void CPlayerDlg::keyPressEvent(QKeyEvent* event) {
-    if (!IsPlain(event)) {
+    const WindowKey* row = RowOf(event);
+    if (!row || row->does == Does::SliderPage) {
         CLayoutDlg::keyPressEvent(event);
         return;
     }
-    if (event->key() == Qt::Key_Escape) {
+    if (row->does == Does::Escape) {
         // In full screen Escape goes back to the size in force before it; elsewhere it ends the
         // program, as it always has.
         if (m_nSizeMode != SizeMode::kFullScreen) {
@@ -121,19 +207,40 @@ void CPlayerDlg::keyPressEvent(QKeyEvent* event) {
         else OnNormalSize();
         return;
     }
-    const auto action = KeyTable(event->key(), m_nPlayState);
-    if (!action) {
-        CLayoutDlg::keyPressEvent(event);
-        return;
-    }
     event->accept();
-    if (event->isAutoRepeat() && !action->repeats) return;
-    if (action->volumeStep != 0) {
-        StepVolume(*this, action->volumeStep);
+    if (event->isAutoRepeat() && !row->repeats) return;
+    switch (row->does) {
+    case Does::Volume: StepVolume(*this, row->step); return;
+    case Does::PictureMenu: {
+        // Over the middle of the picture, as a right click there would open it.
+        const QPoint middle = m_player->rect().center();
+        OnClickPlayer(2, 0, middle.x(), middle.y());
         return;
     }
-    QWidget* button = GetDlgItem(action->button);
-    if (button && button->isEnabled() && !button->isHidden()) OnCommand(action->button);
+    case Does::PressFocused: {
+        auto* button = qobject_cast<CBitmapButton*>(focusWidget());
+        if (Usable(button)) button->click();
+        return;
+    }
+    case Does::PlayOrPause: {
+        const int id = m_nPlayState == PlayState::kPlaying ? IDC_PAUSE : IDC_PLAY;
+        if (Usable(GetDlgItem(id))) OnCommand(id);
+        return;
+    }
+    case Does::EitherOf:
+        for (int id : {row->command, row->other}) {
+            if (Usable(GetDlgItem(id))) {
+                OnCommand(id);
+                return;
+            }
+        }
+        return;
+    case Does::Command:
+        if (Usable(GetDlgItem(row->command))) OnCommand(row->command);
+        return;
+    case Does::Escape:
+    case Does::SliderPage: return;
+    }
 }
 
 }  // namespace td
