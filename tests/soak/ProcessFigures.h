@@ -40,6 +40,22 @@ inline int OpenDescriptors()
     return static_cast<int>(fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size()) - 1;
 }
 
+// What each open descriptor refers to (a path, "socket:[...]", "anon_inode:[eventfd]"), sorted,
+// so that a count that differs can be told apart.
+inline QStringList DescriptorTargets()
+{
+    QStringList targets;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        // The listing's own descriptor is gone by now.
+        if (!target.isEmpty())
+            targets << target;
+    }
+    targets.sort();
+    return targets;
+}
+
 inline int Threads()
 {
     const QDir tasks(QStringLiteral("/proc/self/task"));

@@ -131,6 +131,7 @@ void SoakWalk::Start()
     OpenWithDialog(m_media.refusedFile);
     Settle(kStartWaitMs, [] { return false; });
     m_figures.startDescriptors = OpenDescriptors();
+    m_figures.startDescriptorTargets = DescriptorTargets();
     m_figures.startThreads = ThreadsOutsidePool();
     m_figures.opens = 0;
     m_figures.refused = 0;
@@ -553,10 +554,17 @@ void SoakWalk::CheckClosed(bool final)
         m_figures.endRss = rss;
         m_figures.endOpens = m_figures.opens;
         // The sizing clip was opened and closed again just above, and libmpv ends the threads of
-        // a closed file a moment after the close: the end's counts are those once it has.
-        Settle(kTeardownWaitMs, same);
-        m_figures.endDescriptors = OpenDescriptors();
-        m_figures.endThreads = ThreadsOutsidePool();
+        // a closed file a moment after the close: the end's counts are those once it has. They
+        // are the counts the wait itself saw (the last ones, should it give up), as with every
+        // closed check: read again afterwards, a descriptor a library opens for a moment on one
+        // of its threads could be caught.
+        Settle(kTeardownWaitMs, [this] {
+            m_figures.endDescriptors = OpenDescriptors();
+            m_figures.endDescriptorTargets = DescriptorTargets();
+            m_figures.endThreads = ThreadsOutsidePool();
+            return m_figures.endDescriptors == m_figures.startDescriptors &&
+                   m_figures.endThreads == m_figures.startThreads;
+        });
     }
 }
 

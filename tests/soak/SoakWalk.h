@@ -55,6 +55,7 @@ struct SoakFigures {
     QStringList leaks;             // closed checks that did not come back to the start, described
     long long slowestTeardownMs = 0;  // the longest wait for the counts to come back after a close
     int startDescriptors = -1, endDescriptors = -1;
+    QStringList startDescriptorTargets, endDescriptorTargets;  // what they refer to
     int startThreads = -1, endThreads = -1;   // not counting libmpv's worker pool
     int largestPool = 0;                      // the most workers libmpv's pool had at a check
     long long warmOpens = -1;      // opens done when the warm RSS was taken

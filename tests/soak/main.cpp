@@ -257,6 +257,10 @@ int main(int argc, char** argv)
                 "(besides libmpv's worker pool, at most %d workers)\n",
                 figures.startDescriptors, figures.endDescriptors, figures.startThreads, figures.endThreads,
                 figures.largestPool);
+    if (figures.endDescriptors != figures.startDescriptors) {
+        std::printf("soak:   descriptors at the start: %s\n", qPrintable(figures.startDescriptorTargets.join(' ')));
+        std::printf("soak:   descriptors at the end: %s\n", qPrintable(figures.endDescriptorTargets.join(' ')));
+    }
     std::printf("soak: after %lld closed files, %lld did not return to the starting counts (the slowest came back "
                 "after %lld ms)\n",
                 figures.closedChecks, static_cast<long long>(figures.leaks.size()), figures.slowestTeardownMs);
