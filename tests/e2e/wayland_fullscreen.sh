@@ -11,24 +11,8 @@ set -euo pipefail
 program=$1
 source_dir=$2
 media_dir=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/run/example" "$work/xdg"
-chmod 700 "$work/xdg"
-cp "$source_dir/example/Logo256.avi" "$work/run/example/"
-cp "$media_dir/clip640.mpg" "$work/run/"
-cat >"$work/weston.ini" <<INI
-[core]
-idle-time=0
-[shell]
-background-color=0xff102030
-panel-position=none
-locking=false
-animation=none
-close-animation=none
-startup-animation=none
-focus-animation=none
-INI
+source "$(dirname "$0")/weston_work.sh"
+weston_work clip640.mpg
 
 cat >"$work/common.sh" <<'COMMON'
 set -euo pipefail
