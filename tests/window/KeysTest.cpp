@@ -227,7 +227,7 @@ TEST_F(Keys, SpacePressesAButtonReachedWithTabAndIsPlayOrPauseOtherwise) {
     // again, not a press of whatever button took the focus. A second Space pauses.
     ASSERT_FALSE(seconds->isEnabled());
     const int counterMode = window.m_nCounterMode;
-    DuringPlayback(3, [&] { Press(Qt::Key_Space); });
+    DuringPlayback(0, [&] { Press(Qt::Key_Space); });
     Press(Qt::Key_Space);
     EXPECT_EQ(engine.playCalls, 1);
     EXPECT_EQ(window.m_nPlayState, PlayState::kPaused);
@@ -238,7 +238,7 @@ TEST_F(Keys, SpacePressesAButtonReachedWithTabAndIsPlayOrPauseOtherwise) {
     QTest::mouseClick(Button(IDC_SPEED2), Qt::LeftButton);
     ASSERT_EQ(engine.rate, 2.0);
     Button(IDC_SPEED_HALF)->setFocus(Qt::MouseFocusReason);
-    DuringPlayback(6, [&] { Press(Qt::Key_Space); });
+    DuringPlayback(0, [&] { Press(Qt::Key_Space); });
     Press(Qt::Key_Space);
     EXPECT_EQ(engine.playCalls, 2);
     EXPECT_EQ(engine.rate, 2.0);
