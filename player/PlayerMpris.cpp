@@ -2,6 +2,7 @@
 
 #include "controls/TrackSlider.h"
 #include "media/MediaPlayer.h"
+#include "platform/WaylandActivation.h"
 #include "player/PlayerDlg.h"
 #include "res/ControlIds.h"
 
@@ -11,6 +12,9 @@
 #include <cmath>
 
 namespace td {
+
+PlayerMpris::PlayerMpris(CPlayerDlg& window) : m_window(window) {}
+PlayerMpris::~PlayerMpris() = default;
 
 namespace {
 constexpr double kMicroseconds = 1e6;
@@ -97,12 +101,13 @@ bool PlayerMpris::Open(const QString& localPath) {
 }
 
 void PlayerMpris::Raise() {
-    // On Wayland only the compositor may hand out focus. activateWindow() asks it through
-    // xdg-activation where the compositor offers the protocol, but Qt 6.4 sends the request only
-    // with a token (the launcher's XDG_ACTIVATION_TOKEN, used once at start) or while a window of
-    // the program has the focus already; otherwise the call does nothing there.
     if (m_window.isMinimized()) m_window.showNormal();
     m_window.raise();
+    // On Wayland only the compositor may hand out focus, and Qt 6.4's activateWindow() asks it
+    // only with the launcher's token or while a window of the program has the focus already: the
+    // request is made here with a token of the program's own (see WaylandActivation).
+    if (!m_activation) m_activation = WaylandActivation::ForWindow(m_window.windowHandle());
+    if (m_activation && m_activation->Activate()) return;
     m_window.activateWindow();
 }
 

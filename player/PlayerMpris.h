@@ -5,17 +5,23 @@
 //
 // Commands that make no sense in the window's present state (Play while playing, Pause while not
 // playing, anything but Open while no file is loaded) do nothing, as the disabled button would.
+// Raise asks the window manager to bring the window to the front; on Wayland, where Qt would
+// not ask, it asks the compositor over xdg-activation-v1 itself.
 // GUI thread only; the window must outlive the bridge.
 
 #include "platform/MprisService.h"
 
+#include <memory>
+
 namespace td {
 
 class CPlayerDlg;
+class WaylandActivation;
 
 class PlayerMpris : public IMprisPlayer {
 public:
-    explicit PlayerMpris(CPlayerDlg& window) : m_window(window) {}
+    explicit PlayerMpris(CPlayerDlg& window);
+    ~PlayerMpris() override;
 
     MprisSnapshot Snapshot() const override;
     void Play() override;
@@ -35,6 +41,8 @@ private:
     mutable QString m_seenFile;
     mutable QString m_seenPath;
     mutable int m_track = 0;
+    // Raise's request to the Wayland compositor, made on the first Raise; null elsewhere.
+    std::unique_ptr<WaylandActivation> m_activation;
 };
 
 }  // namespace td
