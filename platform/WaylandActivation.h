@@ -5,11 +5,12 @@
 // only with a launcher's token or while a window of its own has the focus, so it would not ask.
 //
 // The token is the one the launcher left in XDG_ACTIVATION_TOKEN while nobody has used it yet
-// (it is good once, and taken out of the environment as Qt does), otherwise a new one asked of
-// the compositor for the window's surface and the program's desktop name, without the serial of
-// an input event: the program has no recent input of its own to show. Whether the window then
+// (it is good once, and taken out of the environment as Qt does; Qt 6.4 spends it itself when the
+// window first shows), otherwise a new one asked of the compositor for the window's surface and
+// the program's desktop name, without the serial of an input event: the request comes from
+// another program, and the program has no recent input of its own to show. Whether the window then
 // gets the focus, is marked as wanting attention, or nothing happens is the compositor's policy
-// (sway, for one, marks it urgent unless told `focus_on_window_activation focus` or `smart`).
+// (sway, for one, marks it urgent unless told `focus_on_window_activation focus`).
 //
 // It talks over Qt's own Wayland connection, since a token can only name surfaces of the
 // connection that asked for it; Qt 6.4 hands out that connection and the window's wl_surface only
