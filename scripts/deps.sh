@@ -17,7 +17,7 @@ PACKAGES=(
   dpkg-dev lintian groff-base fakeroot
   weston
   xserver-xephyr x11-xserver-utils
-  wayland-protocols libwayland-bin libwayland-dev qt6-base-private-dev sway
+  wayland-protocols libwayland-bin libwayland-dev qt6-base-private-dev sway wtype
   clang-14 libclang-rt-14-dev
 )
 
