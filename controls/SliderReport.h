@@ -14,6 +14,10 @@
 //                         slider's own coordinates, negative or past its width when the button
 //                         was released outside it.
 // The answer is ignored.
+//
+// The slider's own handling has moved the thumb before it reports (a page towards a press, or
+// under a drag). For the position slider the window then puts the thumb on the film's place,
+// also where the report does not move the film (a film just opened, nothing open).
 
 namespace td {
 

@@ -30,6 +30,9 @@ struct LoadResult {
     // track read from the disc's device this is the length a copy from the disc has (its RIFF
     // header and raw sectors): the mounted file system counts those sectors as 2048-byte ones.
     int64_t bytes = 0;
+    // True when the file was refused before anything was closed: the file loaded before it (if
+    // any) is still loaded, in the state and at the place it had.
+    bool keptPrevious = false;
 };
 
 class IMediaEngine {
@@ -38,8 +41,12 @@ public:
 
     // Loads the file (a bare name resolves against the current directory, a path as given) and
     // returns when it is loaded or has failed, or when the bounded wait has passed (a failure).
-    // Any previous file is closed first. A loaded file does not start: it shows its first picture
-    // and reports Stopped until Play. After a failure nothing is loaded (width 0, duration 0).
+    // A loaded file does not start: it shows its first picture and reports Stopped until Play.
+    // A file refused from what the file system and its first bytes tell (missing, unreadable, not
+    // a regular file, not of a kind the engine plays) leaves the previous file as it was, playing
+    // or not, and says so (LoadResult::keptPrevious). Otherwise the previous file is closed first,
+    // and after a failure nothing is loaded (width 0, duration 0): a file that turns out to have
+    // no picture, or that libmpv cannot open.
     virtual LoadResult Load(const QString& path) = 0;
 
     // Picture size of the loaded file in pixels; 0 x 0 when nothing is loaded or it has no picture.

@@ -9,7 +9,9 @@
 // Units: DisplayMode 1 counts in frames, 0 in seconds; Duration and CurrentPosition use the unit
 // in force. Writing CurrentPosition is an exact seek, clamped to 0..length.
 // PlayState: 2 playing, 1 paused, 0 stopped (also at the end of the file).
-// Everything runs on the GUI thread. FileName returns when the file is loaded or has failed.
+// Everything runs on the GUI thread. FileName returns when the file is loaded or has failed. A
+// file refused before the film loaded before it was closed (LastLoad().keptPrevious) leaves that
+// film, and FileName, as they were; after any other failure nothing is loaded.
 
 #include "media/MediaEngine.h"
 

@@ -351,17 +351,19 @@ void MpvEngine::Impl::Unload()
 
 LoadResult MpvEngine::Impl::Load(const QString& path)
 {
-    Unload();
-    pictureWhileLoading = false;
-    if (!mpv)
+    if (!mpv) {
+        Unload();
         return {false, startError};
-    // A file refused before it reaches libmpv still closes the one before it, as every other
-    // load does: libmpv would otherwise go on playing it (and holding it open) unseen.
+    }
+    // A file refused before it reaches libmpv leaves the film before it loaded and as it was:
+    // the window goes on showing it.
     if (const auto reason = UnplayableReason(path))
-        return Abandon(*reason);
+        return {false, *reason, 0, true};
     const OpenPlan plan = PlanOpen(QFileInfo(path).absoluteFilePath());
     if (plan.refusal)
-        return Abandon(*plan.refusal);
+        return {false, *plan.refusal, 0, true};
+    Unload();
+    pictureWhileLoading = false;
 
     // A loaded file must not start by itself.
     SetFlag(mpv.get(), n::kPause, true);

@@ -214,13 +214,19 @@ private:
     void SeekTo(double position, bool released);
     void AnimateColourButtons();
     void MarqueeStep();
-    // The open sequence of Open and Video CD: loads m_strFileName and shows it under pathName, or
-    // clears the window and says why not. The length shown is the file system's (Open) or the
-    // one the engine read (Video CD, whose tracks on a disc are longer than the mount says).
+    // The open sequence of Open and Video CD: loads m_strFileName and shows it under pathName,
+    // or says why not and returns false. A file refused before the film before it was closed
+    // leaves that film and the whole window as they were; after any other failure nothing is
+    // open. The length shown is the file system's (Open) or the one the engine read (Video CD,
+    // whose tracks on a disc are longer than the mount says).
     enum class FileLengthFrom { FileSystem, Engine };
-    void OpenChosenFile(const QString& pathName, FileLengthFrom lengthFrom);
+    bool OpenChosenFile(const QString& pathName, FileLengthFrom lengthFrom);
     bool LoadChosenFile(const QString& pathName, FileLengthFrom lengthFrom);
+    // Back to the window's state with nothing open, as it is at start.
     void ClearLoadedFile();
+    // Puts the position slider's thumb back on the film's place (the counter's number; the start
+    // when nothing is open), after the slider's own handling moved it and the film did not go.
+    void KeepThumbOnFilm();
     int VolumeLevel() const;
     void CoverScreen();
     bool KeepSizeAfterCompositor();

@@ -51,19 +51,28 @@ void CPlayerDlg::OnOpen() {
                           .arg(m_strFileName, PlayableExtensions().join(QStringLiteral(", ."))));
             return;
         }
-        OpenChosenFile(m_strPathName, FileLengthFrom::FileSystem);
+        if (!OpenChosenFile(m_strPathName, FileLengthFrom::FileSystem)) {
+            // A refusal ends the command as the name checks do: the buttons are those of the
+            // film kept, or those of a window with nothing open.
+            m_bDropped = false;
+            return;
+        }
     }
     m_bDropped = false;
     UpdateTransportButtons(TransportCode::kOpen);
     EnableDlgItem(IDC_PAUSE, false);
 }
 
-void CPlayerDlg::OpenChosenFile(const QString& pathName, FileLengthFrom lengthFrom) {
-    if (LoadChosenFile(pathName, lengthFrom)) return;
-    ClearLoadedFile();
+bool CPlayerDlg::OpenChosenFile(const QString& pathName, FileLengthFrom lengthFrom) {
+    if (LoadChosenFile(pathName, lengthFrom)) return true;
+    // Refused before the film before it was closed (missing, not a film): that film stays, playing
+    // or not, with its counter, information line and buttons. Refused once it was closed (no
+    // picture, a file libmpv cannot open): nothing is open any more, and the window says so.
+    const LoadResult failure = m_player->LastLoad();
+    if (!failure.keptPrevious) ClearLoadedFile();
     if (m_services.prompts)
-        m_services.prompts->MessageBox(
-            this, QStringLiteral("File Open error\n%1: %2").arg(m_strFileName, m_player->LastLoad().reason));
+        m_services.prompts->MessageBox(this, QStringLiteral("File Open error\n%1: %2").arg(m_strFileName, failure.reason));
+    return false;
 }
 
 bool CPlayerDlg::LoadChosenFile(const QString& pathName, FileLengthFrom lengthFrom) {
@@ -92,7 +101,8 @@ bool CPlayerDlg::LoadChosenFile(const QString& pathName, FileLengthFrom lengthFr
 }
 
 void CPlayerDlg::ClearLoadedFile() {
-    // After a failed load nothing is open: no counter, no information line, Play does nothing.
+    // After a failed load nothing is open, as at start: no counter, no information line and no
+    // marquee, the transport buttons enabled as the window starts with them, doing nothing.
     m_bOpened = false;
     m_nPlayState = PlayState::kStopped;
     m_dDuration = 0.0;
@@ -103,6 +113,8 @@ void CPlayerDlg::ClearLoadedFile() {
     m_strMarquee.clear();
     m_nInfoLen = 0;
     m_nMarqueePos = 1;
+    KillTimer(kMarqueeTimer);
+    for (int id : {IDC_PLAY, IDC_STOP, IDC_PAUSE, IDC_FF, IDC_FR, IDC_NEXT, IDC_PREV}) EnableDlgItem(id, true);
     UpdateData(false);
 }
 

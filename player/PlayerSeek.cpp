@@ -66,6 +66,7 @@ void CPlayerDlg::OnFastForward() {
     m_player->SetPlayCount(1);
     PlayLoop();
     if (m_bLoop) m_player->SetPlayCount(0);
+    if (!m_bOpened) return;  // an open that failed while the last unit played left nothing open
     // The end reached: the counter reads the length. A rewind, step or stop given while the last
     // unit played has stopped the film elsewhere, and the play loop has shown that place.
     if (m_player->GetPlayState() == CMediaPlayer::kStopped && m_player->GetCurrentPosition() >= m_dDuration - 1.0)
@@ -76,7 +77,10 @@ void CPlayerDlg::OnFastForward() {
 
 void CPlayerDlg::SeekToSliderPos(int x) {
     const int width = m_sliderPosition->width();
-    if (width <= 0) return;  // a slider with no width maps nothing
+    if (width <= 0) {  // a slider with no width maps nothing
+        KeepThumbOnFilm();
+        return;
+    }
     m_sliderPosition->setRange(0, width);
     if (x < 0) x = 0;
     else if (x > width) x = width;
@@ -86,7 +90,10 @@ void CPlayerDlg::SeekToSliderPos(int x) {
 }
 
 void CPlayerDlg::SeekToPosition(double position) {
-    if (!m_bOpened) return;
+    if (!m_bOpened) {
+        KeepThumbOnFilm();
+        return;
+    }
     if (!(position > 0.0)) position = 0.0;
     if (position > m_dDuration) position = m_dDuration;
     SeekTo(position, true);
@@ -107,12 +114,21 @@ void CPlayerDlg::SeekTo(double position, bool released) {
     } else if (m_nPlayState == PlayState::kStopped || m_nPlayState == PlayState::kPaused) {
         m_player->SetCurrentPosition(m_dPosition);
         ShowPosition(static_cast<int>(m_dPosition));
+    } else {
+        // Just opened: the film stays where it is, and so does the counter; the thumb, which
+        // the press or the drag has moved, goes back to them.
+        KeepThumbOnFilm();
     }
 }
 
+void CPlayerDlg::KeepThumbOnFilm() {
+    m_sliderPosition->setValue(m_bOpened ? m_nPosition : 0);
+}
+
 long CPlayerDlg::OnSld(int wParam, long lParam) {
-    if (wParam == IDC_POSITION_SLIDER && m_bOpened) {
-        SeekToSliderPos(static_cast<int>(lParam));
+    if (wParam == IDC_POSITION_SLIDER) {
+        if (m_bOpened) SeekToSliderPos(static_cast<int>(lParam));
+        else KeepThumbOnFilm();
     } else if (wParam == IDC_VOLUME_SLIDER) {
         const uint32_t level = static_cast<uint32_t>(m_sliderVolume->value());
         if (m_services.volume) m_services.volume->SetVolume(level * 0x0FFF0FFFu);

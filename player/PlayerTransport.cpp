@@ -68,7 +68,8 @@ void CPlayerDlg::PlayLoop() {
         m_dPosition = m_player->GetCurrentPosition();
         ShowPosition(static_cast<int>(m_dPosition));
     }
-    if (stopped) {
+    // A film closed under the loop (an open that failed) has left the buttons as nothing open has them.
+    if (stopped && m_bOpened) {
         m_dPosition = m_player->GetCurrentPosition();
         UpdateData(false);
         m_nPlayState = PlayState::kStopped;

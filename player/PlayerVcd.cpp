@@ -56,7 +56,7 @@ void CPlayerDlg::OnVcdOpen() {
         // The chosen file's folder becomes the current directory, so the bare name resolves.
         QDir::setCurrent(chosen.absolutePath());
 
-        OpenChosenFile(QDir::toNativeSeparators(chosen.absoluteFilePath()), FileLengthFrom::Engine);
+        if (!OpenChosenFile(QDir::toNativeSeparators(chosen.absoluteFilePath()), FileLengthFrom::Engine)) return;
     }
     UpdateTransportButtons(TransportCode::kOpen);
     EnableDlgItem(IDC_PAUSE, false);

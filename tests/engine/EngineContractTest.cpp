@@ -43,6 +43,8 @@ struct Harness<test::FakeEngine> {
     {
         auto engine = std::make_unique<test::FakeEngine>();
         engine->media.insert(QStringLiteral("clip320.mpg"), test::FakeMedia{kWidth, kHeight, kFps, kFrames});
+        engine->refusals.insert(QStringLiteral("text.mpg"), QStringLiteral("not an MPEG or AVI film"));
+        engine->refusals.insert(QStringLiteral("no-such-file.mpg"), QStringLiteral("file not found"));
         return engine;
     }
 };
@@ -104,11 +106,35 @@ TYPED_TEST(EngineContract, LoadGivesTheFileFactsAndStopsOnTheFirstPicture)
     EXPECT_DOUBLE_EQ(this->engine->PositionSeconds(), 0.0);
 }
 
+TYPED_TEST(EngineContract, RefusedFileLeavesTheFilmBeforeAsItWas)
+{
+    this->LoadClip();
+    this->engine->SeekFrame(40);
+    ASSERT_TRUE(this->SettlesOn(40));
+    for (const char* name : {"text.mpg", "no-such-file.mpg"}) {
+        const LoadResult result = this->engine->Load(Media(name));
+        EXPECT_FALSE(result.ok) << name;
+        EXPECT_TRUE(result.keptPrevious) << name;
+        EXPECT_FALSE(result.reason.isEmpty()) << name;
+        EXPECT_EQ(this->engine->VideoWidth(), kWidth) << name;
+        EXPECT_EQ(this->engine->FrameCount(), kFrames) << name;
+        EXPECT_EQ(this->engine->State(), EngineState::Stopped) << name;
+        EXPECT_EQ(this->engine->PositionFrame(), 40) << name;
+    }
+    this->engine->SeekFrame(50);
+    EXPECT_TRUE(this->SettlesOn(50));
+    this->engine->Play();
+    EXPECT_EQ(this->engine->State(), EngineState::Playing);
+    this->engine->Pause();
+}
+
 TYPED_TEST(EngineContract, FailedLoadLeavesNothingLoaded)
 {
     this->LoadClip();
-    const LoadResult result = this->engine->Load(Media("text.mpg"));
+    // It passes the name and first-byte checks; only opening it shows it has no picture.
+    const LoadResult result = this->engine->Load(Media("sound.mpg"));
     EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.keptPrevious);
     EXPECT_FALSE(result.reason.isEmpty());
     EXPECT_EQ(this->engine->VideoWidth(), 0);
     EXPECT_EQ(this->engine->VideoHeight(), 0);

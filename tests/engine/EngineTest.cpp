@@ -344,27 +344,66 @@ TEST_F(EngineTest, PauseHoldsAndStopReportsStoppedKeepingThePosition)
 
 TEST_F(EngineTest, BadFilesFailWithAReasonAndTheNextGoodFileLoads)
 {
-    for (const char* name : {"empty.mpg", "random.mpg", "text.mpg", "no-such-file.mpg"}) {
+    // Refused from the file system and the first bytes, a file leaves the film before it loaded
+    // where it was; found to have no picture once libmpv has it open, nothing is loaded.
+    const struct {
+        const char* name;
+        const char* reason;
+        bool kept;
+    } cases[] = {
+        {"empty.mpg", "not an MPEG or AVI film", true},
+        {"random.mpg", "not an MPEG or AVI film", true},
+        {"text.mpg", "not an MPEG or AVI film", true},
+        {"no-such-file.mpg", "file not found", true},
+        {"sound.mpg", "the file has no video", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         LoadOk(Media("clip352.mpg"));
-        const td::LoadResult result = engine->Load(Media(name));
-        EXPECT_FALSE(result.ok) << name;
-        EXPECT_FALSE(result.reason.isEmpty()) << name;
-        EXPECT_FALSE(result.reason.contains("timed out")) << name << ": " << result.reason.toStdString();
-        EXPECT_EQ(engine->VideoWidth(), 0) << name;
-        EXPECT_EQ(engine->VideoHeight(), 0) << name;
-        EXPECT_EQ(engine->DurationSeconds(), 0) << name;
-        EXPECT_EQ(engine->FrameCount(), 0) << name;
-        EXPECT_EQ(engine->State(), EngineState::Stopped) << name;
+        engine->SeekFrame(40);
+        ASSERT_EQ(SettleOn(40), 40);
+        const td::LoadResult result = engine->Load(Media(c.name));
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.reason.toStdString(), c.reason);
+        EXPECT_EQ(result.keptPrevious, c.kept);
+        if (c.kept) {
+            EXPECT_EQ(engine->VideoWidth(), 352);
+            EXPECT_EQ(engine->FrameCount(), 150);
+            EXPECT_EQ(engine->State(), EngineState::Stopped);
+            EXPECT_EQ(SettleOn(40), 40);
+            engine->SeekFrame(45);
+            EXPECT_EQ(SettleOn(45), 45);
+            continue;
+        }
+        EXPECT_EQ(engine->VideoWidth(), 0);
+        EXPECT_EQ(engine->VideoHeight(), 0);
+        EXPECT_EQ(engine->DurationSeconds(), 0);
+        EXPECT_EQ(engine->FrameCount(), 0);
+        EXPECT_EQ(engine->State(), EngineState::Stopped);
         QImage image(32, 32, QImage::Format_RGB32);
-        EXPECT_FALSE(engine->RenderFrame(image)) << name;
+        EXPECT_FALSE(engine->RenderFrame(image));
         // Nothing to act on, nothing breaks.
         engine->SeekFrame(10);
         engine->Play();
-        EXPECT_EQ(engine->State(), EngineState::Stopped) << name;
+        EXPECT_EQ(engine->State(), EngineState::Stopped);
     }
     LoadOk(Media("clip320.mpg"));
     EXPECT_EQ(engine->VideoWidth(), 320);
     EXPECT_EQ(SettleOn(0), 0);
+}
+
+TEST_F(EngineTest, ARefusedFileLetsThePlayingFilmPlayOn)
+{
+    LoadOk(Media("clip352.mpg"));
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->PositionFrame() >= 10; }));
+    for (const char* name : {"text.mpg", "no-such-file.mpg"}) {
+        EXPECT_TRUE(engine->Load(Media(name)).keptPrevious) << name;
+        EXPECT_EQ(engine->State(), EngineState::Playing) << name;
+    }
+    const int64_t at = engine->PositionFrame();
+    EXPECT_TRUE(WaitFor([&] { return engine->PositionFrame() >= at + 10; })) << "the film plays on from " << at;
+    engine->Pause();
 }
 
 TEST_F(EngineTest, TruncatedFilePlaysItsShorterLength)

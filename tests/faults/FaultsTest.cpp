@@ -186,6 +186,7 @@ TEST_F(WhilePlaying, AFileReplacedOrDeletedPlaysOnToItsEndAndTheNextOpenSeesTheC
         dialog->OnNormalSpeed();
         EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(' ').toStdString();
         ExpectStoppedOn(kClipFrames - 1, kClipFrames - 1, "played to the end");
+        const QString counter = dialog->GetDlgItemText(IDC_COUNTER);
         OpenPath(path);
         if (replace) {
             EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(' ').toStdString();
@@ -193,7 +194,9 @@ TEST_F(WhilePlaying, AFileReplacedOrDeletedPlaysOnToItsEndAndTheNextOpenSeesTheC
         } else {
             ASSERT_EQ(prompts.messages.size(), 1);
             EXPECT_EQ(prompts.messages.front(), QStringLiteral("File Open error\nfilm.mpg: file not found"));
-            EXPECT_FALSE(dialog->m_bOpened);
+            // Refused before anything was closed: the film played stays, on its last picture.
+            EXPECT_TRUE(dialog->m_bOpened);
+            EXPECT_EQ(dialog->GetDlgItemText(IDC_COUNTER), counter);
         }
     }
     ExpectNextClipPlays();
@@ -233,7 +236,7 @@ TEST_F(WhilePlaying, AFolderMadeUnreadablePlaysOnAndTheNextOpenSaysWhy)
     OpenPath(path);
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_EQ(prompts.messages.front(), QStringLiteral("File Open error\nfilm.mpg: no permission to open the file's folder"));
-    EXPECT_FALSE(dialog->m_bOpened);
+    EXPECT_TRUE(dialog->m_bOpened);  // the film played stays
     chmod(QFile::encodeName(films).constData(), 0700);
     ExpectNextClipPlays();
 }

@@ -196,4 +196,76 @@ TEST_F(RealWindow, SecondsModeStepsByOneSecond) {
     EXPECT_EQ(WaitForFrame(30), 30);
 }
 
+// A refusal the engine knows before it closes the film (the name, a missing file, a file that is
+// no film) leaves the film on screen and working; a file with sound only is found to have no
+// picture only once the film is closed, and the window is then as it starts.
+TEST_F(RealWindow, ARefusedFileKeepsTheFilmAndASoundOnlyFileLeavesNothingOpen) {
+    CPlayerDlg& window = OpenClip352();
+    const QDir media(qEnvironmentVariable("TD_TEST_MEDIA"));
+    const auto open = [&](const char* name) {
+        prompts.messages.clear();
+        prompts.fileAnswers.push_back(media.filePath(QLatin1String(name)));
+        window.OnOpen();
+        return prompts.messages.size() == 1 ? prompts.messages[0] : prompts.messages.join('|');
+    };
+    window.OnNextFrame();
+    window.OnNextFrame();
+    ASSERT_EQ(WaitForFrame(10), 10);
+    const QString info = window.m_strInfo;
+    const struct { const char* name; const char* said; } kept[] = {
+        {"clip352.mp4", nullptr},  // the name check's own words
+        {"no-such-file.mpg", "File Open error\nno-such-file.mpg: file not found"},
+        {"text.mpg", "File Open error\ntext.mpg: not an MPEG or AVI film"},
+    };
+    int at = 10;
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.name);
+        const QString said = open(c.name);
+        if (c.said) EXPECT_EQ(said.toStdString(), c.said);
+        else EXPECT_TRUE(said.startsWith(QStringLiteral("File Open error\nclip352.mp4: "))) << said.toStdString();
+        EXPECT_TRUE(window.m_bOpened);
+        EXPECT_EQ(window.m_strInfo, info);
+        EXPECT_EQ(Counter(), QStringLiteral("%1/150 Frame").arg(at));
+        EXPECT_EQ(WaitForFrame(at), at);
+        window.OnNextFrame();
+        at += 5;
+        EXPECT_EQ(Counter(), QStringLiteral("%1/150 Frame").arg(at));
+        EXPECT_EQ(WaitForFrame(at), at);
+    }
+
+    EXPECT_EQ(open("sound.mpg").toStdString(), "File Open error\nsound.mpg: the file has no video");
+    EXPECT_FALSE(window.m_bOpened);
+    EXPECT_EQ(Counter(), QString());
+    EXPECT_EQ(window.GetDlgItemText(IDC_INFO), QString());
+    for (int id : {IDC_PLAY, IDC_STOP, IDC_PAUSE, IDC_FF, IDC_FR, IDC_NEXT, IDC_PREV})
+        EXPECT_TRUE(window.IsDlgItemEnabled(id)) << id;  // as at start, doing nothing
+    window.OnPlay();
+    window.OnNextFrame();
+    EXPECT_EQ(window.m_nPlayState, 1);
+    EXPECT_NE(window.Player().GetPlayState(), CMediaPlayer::kPlaying);
+    EXPECT_EQ(Counter(), QString());
+
+    EXPECT_EQ(open("clip352.mpg"), QString());
+    EXPECT_TRUE(window.m_bOpened);
+    EXPECT_EQ(Counter(), QStringLiteral("0/150 Frame"));
+    EXPECT_EQ(WaitForFrame(0), 0);
+}
+
+TEST_F(RealWindow, AFileRefusedWhilePlayingLetsTheFilmPlayOn) {
+    CPlayerDlg& window = OpenClip352();
+    int refusedAt = -1;
+    QTimer::singleShot(300, &window, [&] {
+        prompts.fileAnswers.push_back(QDir(qEnvironmentVariable("TD_TEST_MEDIA")).filePath(QStringLiteral("text.mpg")));
+        window.OnOpen();
+        refusedAt = window.m_nPosition;
+        EXPECT_EQ(window.m_nPlayState, 2);
+    });
+    window.OnPlay();  // to the end
+    EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("File Open error\ntext.mpg: not an MPEG or AVI film")});
+    ASSERT_GE(refusedAt, 0);
+    EXPECT_LT(refusedAt, kClipFrames - 30);
+    EXPECT_EQ(window.m_nPlayState, 1);
+    EXPECT_EQ(WaitForFrame(kClipFrames - 1), kClipFrames - 1);
+}
+
 }  // namespace td::test

@@ -85,7 +85,7 @@ struct SoakMedia {
     QStringList clips;        // the generated test clips (frame numbers drawn in each picture)
     QString vcdTrack;         // the track on the mounted Video CD (the image behind it)
     QStringList corpus;       // the hostile corpus
-    QString refusedFile;      // a file every open refuses (text with a film's extension)
+    QString refusedFile;      // a file every open refuses once the film before is closed (sound only)
     QString sizingClip;       // opened before each memory sample, so that buffers have one size
 };
 

@@ -172,7 +172,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "soak: the hostile corpus is missing (set TD_HOSTILE_CORPUS)\n");
         return 2;
     }
-    files.refusedFile = QDir(media).filePath(QStringLiteral("text.mpg"));
+    files.refusedFile = QDir(media).filePath(QStringLiteral("sound.mpg"));
     files.sizingClip = QDir(media).filePath(QStringLiteral("clip320.mpg"));
 
     test::VcdImage disc;

@@ -31,8 +31,12 @@ struct FakeMedia {
 
 class FakeEngine : public IMediaEngine {
 public:
-    // Files the engine can load, by file name (the last part of the path); others fail.
+    // Files the engine can load, by file name (the last part of the path); others fail after
+    // closing the file loaded before.
     QHash<QString, FakeMedia> media;
+    // Files refused before anything is closed, by file name, with the reason: what the real
+    // engine tells from the file system and the first bytes (missing, not a film).
+    QHash<QString, QString> refusals;
     int framesPerPoll = 1;          // playback speed as seen by the play loop
     QStringList loads;              // every path handed to Load
     std::vector<int64_t> seeks;     // every frame sought
@@ -43,6 +47,8 @@ public:
 
     LoadResult Load(const QString& path) override {
         loads << path;
+        if (const auto refused = refusals.find(path.section(QLatin1Char('/'), -1)); refused != refusals.end())
+            return {false, *refused, 0, true};
         m_state = EngineState::Stopped;
         m_frame = 0;
         const auto found = media.find(path.section(QLatin1Char('/'), -1));

@@ -270,7 +270,12 @@ TEST_F(Keys, PageKeysOnTheFocusedPositionSliderMoveTheFilm) {
     slider.setFocus();
     const int page = slider.pageStep();
     ASSERT_GT(page, 1);
-    // A film just opened is not moved by the slider, with the mouse neither: stopped, it is.
+    // A film just opened is not moved by the slider, with the mouse neither, and the thumb stays
+    // on its place: stopped, it is moved.
+    Press(Qt::Key_PageUp);
+    EXPECT_TRUE(engine.seeks.empty());
+    EXPECT_EQ(slider.value(), 0);
+    EXPECT_EQ(Text(IDC_COUNTER), QStringLiteral("0/100 Frame"));
     Press(Qt::Key_Right, &window);
     Press(Qt::Key_S, &window);
     ASSERT_EQ(window.m_nPlayState, PlayState::kStopped);

@@ -2,7 +2,11 @@
 
 #include "tests/window/PlayerFixture.h"
 
+#include "player/PlayerStates.h"
+
 #include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 
 namespace td::test {
@@ -265,6 +269,96 @@ TEST_F(Transport, SliderReleaseWhilePlayingJumpsAndResumes) {
     ASSERT_GE(engine.seeks.size(), 2u);
     EXPECT_NEAR(static_cast<double>(engine.seeks[engine.seeks.size() - 2]), 50000.0, 1000.0);
     EXPECT_EQ(engine.playCalls, 2);
+}
+
+// The position slider under the mouse, as someone uses it: a click beside the thumb (which moves
+// it a page on the press), a drag of the thumb, a release outside the slider. Afterwards the
+// thumb, the counter and the film agree, also where the release moves nothing.
+class SliderMouse : public Transport {
+protected:
+    enum class Gesture { ClickBeside, DragThumb, ReleasePastTheEnd };
+
+    void Use(Gesture gesture, int x) {
+        CTrackSlider& slider = dialog->PositionSlider();
+        const int y = slider.height() / 2;
+        const QPoint thumb(slider.ThumbRect().center().x(), y);
+        if (gesture == Gesture::DragThumb) {
+            QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, thumb);
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, y), slider.mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&slider, &move);
+        } else {
+            QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        }
+        const int releaseAt = gesture == Gesture::ReleasePastTheEnd ? slider.width() + 40 : x;
+        QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(releaseAt, y));
+    }
+    // The three views of the film's place agree.
+    void ExpectAgreeOn(int position, const char* what) {
+        EXPECT_EQ(dialog->m_nPosition, position) << what;
+        EXPECT_EQ(dialog->PositionSlider().value(), position) << what;
+        EXPECT_EQ(Text(IDC_COUNTER), QStringLiteral("%1/100 Frame").arg(position)) << what;
+        EXPECT_EQ(engine.PositionFrame(), std::min(position, 99)) << what;
+    }
+};
+
+TEST_F(SliderMouse, WhereTheFilmStaysTheThumbComesBackToIt) {
+    const struct { const char* what; Gesture gesture; int nexts; } cases[] = {
+        {"click beside the thumb", Gesture::ClickBeside, 0},
+        {"drag of the thumb", Gesture::DragThumb, 0},
+        {"release past the end", Gesture::ReleasePastTheEnd, 0},
+        {"click after a step", Gesture::ClickBeside, 1},
+        {"drag after two steps", Gesture::DragThumb, 2},
+    };
+    for (const auto& c : cases) {
+        CPlayerDlg& window = OpenHundredFrames();
+        window.PositionSlider().m_bReleased = true;
+        for (int i = 0; i < c.nexts; ++i) window.OnNextFrame();
+        ASSERT_EQ(window.m_nPlayState, PlayState::kJustOpened);
+        engine.seeks.clear();
+        Use(c.gesture, window.PositionSlider().width() * 3 / 4);
+        EXPECT_TRUE(engine.seeks.empty()) << c.what;
+        ExpectAgreeOn(5 * c.nexts, c.what);
+        EXPECT_EQ(window.m_nPlayState, PlayState::kJustOpened) << c.what;
+        dialog.reset();
+    }
+    // Nothing open: the thumb stays at the start.
+    CPlayerDlg& window = Start();
+    CTrackSlider& slider = window.PositionSlider();
+    for (Gesture gesture : {Gesture::ClickBeside, Gesture::DragThumb}) {
+        Use(gesture, slider.width() * 3 / 4);
+        EXPECT_EQ(slider.value(), 0);
+    }
+    EXPECT_TRUE(engine.seeks.empty());
+}
+
+TEST_F(SliderMouse, WhereTheFilmMovesTheThumbGoesWithIt) {
+    const struct { const char* what; int state; Gesture gesture; int quarters; } cases[] = {
+        {"click beside the thumb, stopped", PlayState::kStopped, Gesture::ClickBeside, 3},
+        {"drag of the thumb, paused", PlayState::kPaused, Gesture::DragThumb, 2},
+        {"click left of the thumb, paused", PlayState::kPaused, Gesture::ClickBeside, 1},
+        {"release past the end, stopped", PlayState::kStopped, Gesture::ReleasePastTheEnd, 1},
+    };
+    for (const auto& c : cases) {
+        CPlayerDlg& window = OpenHundredFrames();
+        window.PositionSlider().m_bReleased = true;
+        if (c.state == PlayState::kStopped) {
+            window.OnStop();
+        } else {
+            window.OnPause();
+            window.Player().SetCurrentPosition(60);
+            window.OnNextFrame();  // at 65, paused
+        }
+        ASSERT_EQ(window.m_nPlayState, c.state);
+        const int width = window.PositionSlider().width();
+        const int x = width * c.quarters / 4;
+        Use(c.gesture, x);
+        const int expected = c.gesture == Gesture::ReleasePastTheEnd ? 100 : static_cast<int>(100.0 / width * x);
+        ASSERT_FALSE(engine.seeks.empty()) << c.what;
+        EXPECT_EQ(engine.seeks.back(), expected) << c.what;
+        ExpectAgreeOn(expected, c.what);
+        dialog.reset();
+    }
 }
 
 }  // namespace td::test
