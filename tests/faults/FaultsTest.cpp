@@ -92,7 +92,10 @@ protected:
     {
         QTimer::singleShot(faultAtMs, dialog.get(), fault);
         stoppedByTest = false;
-        QTimer::singleShot(stopAtMs, dialog.get(), [this] {
+        // The stop belongs to this playback: a later one, after this one ended by itself, is not
+        // stopped by it.
+        QObject thisPlayback;
+        QTimer::singleShot(stopAtMs, &thisPlayback, [this] {
             if (dialog->m_nPlayState == PlayState::kPlaying) {
                 stoppedByTest = true;
                 dialog->OnStop();
@@ -283,9 +286,10 @@ bool HoldsOpen(const QString& path)
     return false;
 }
 
-// A name refused before the engine opens anything (missing, a folder) still closes the film that
-// was playing: it must not go on playing, unseen and holding its file, behind the message.
-TEST_F(WhilePlaying, ARefusedOpenWhilePlayingClosesTheFilmBeforeIt)
+// A name refused before the engine opens anything (missing, a folder) leaves the film that was
+// playing as it was: it plays on to its end in view, holding its file as any loaded film does,
+// and the next film opened closes it.
+TEST_F(WhilePlaying, ARefusedOpenWhilePlayingLetsTheFilmPlayOnInView)
 {
     const QString path = CopyClip("clip352.mpg");
     StartWindow(nullptr);
@@ -295,20 +299,24 @@ TEST_F(WhilePlaying, ARefusedOpenWhilePlayingClosesTheFilmBeforeIt)
         prompts.messages.clear();
         OpenPath(path);
         ASSERT_TRUE(dialog->m_bOpened);
-        bool heldWhilePlaying = false;
+        int refusedAt = -1;
         PlayWithFault(300, [&] {
-            heldWhilePlaying = HoldsOpen(path);
             OpenPath(QDir(folder.path()).filePath(refused));
+            refusedAt = dialog->m_nPosition;
+            EXPECT_EQ(dialog->m_nPlayState, PlayState::kPlaying);
         });
-        EXPECT_TRUE(heldWhilePlaying);
         ASSERT_EQ(prompts.messages.size(), 1);
         EXPECT_TRUE(prompts.messages.front().startsWith(QStringLiteral("File Open error\n") + refused));
-        EXPECT_FALSE(dialog->m_bOpened);
-        EXPECT_FALSE(stoppedByTest) << "Play did not return after the refused open";
+        EXPECT_TRUE(dialog->m_bOpened);
+        ASSERT_GE(refusedAt, 0);
+        EXPECT_LT(refusedAt, kClipFrames - 30);
+        ExpectStoppedOn(kClipFrames - 1, kClipFrames - 1, "played on to the end");
+        EXPECT_TRUE(HoldsOpen(path));
+        ExpectNextClipPlays();
         QElapsedTimer clock;
         clock.start();
         while (HoldsOpen(path) && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_FALSE(HoldsOpen(path)) << "the film before the refused name is still open";
+        EXPECT_FALSE(HoldsOpen(path)) << "the film before the next one is still open";
         ExpectResponsive();
     }
 }
