@@ -196,6 +196,29 @@ TEST_F(RealWindow, SecondsModeStepsByOneSecond) {
     EXPECT_EQ(WaitForFrame(30), 30);
 }
 
+// A click on the position slider, as the mouse gives it: right after opening the film, the counter
+// and the thumb stay on the first picture; stopped, all three go to the picture under the click.
+TEST_F(RealWindow, AClickOnTheSliderLeavesThumbCounterAndPictureAgreeing) {
+    CPlayerDlg& window = OpenClip352();
+    CTrackSlider& slider = window.PositionSlider();
+    const int x = slider.width() * 3 / 4;
+    const auto click = [&] {
+        QTest::mouseClick(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider.height() / 2));
+    };
+    click();
+    EXPECT_EQ(slider.value(), 0);
+    EXPECT_EQ(Counter(), QStringLiteral("0/150 Frame"));
+    QTest::qWait(200);
+    EXPECT_EQ(ShownFrame(), 0);
+
+    window.OnStop();
+    click();
+    const int expected = static_cast<int>((double(kClipFrames) / slider.width()) * x);
+    EXPECT_EQ(slider.value(), expected);
+    EXPECT_EQ(Counter(), QStringLiteral("%1/150 Frame").arg(expected));
+    EXPECT_EQ(WaitForFrame(expected), expected);
+}
+
 // A refusal the engine knows before it closes the film (the name, a missing file, a file that is
 // no film) leaves the film on screen and working; a file with sound only is found to have no
 // picture only once the film is closed, and the window is then as it starts.
