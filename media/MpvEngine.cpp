@@ -69,6 +69,7 @@ struct OpenPlan {
     std::optional<ElementaryStreamInfo> stream;  // an elementary stream's own index
     std::optional<ProgramStreamLength> programStream;  // a program stream's own length
     std::vector<int64_t> realSlots;                    // a sparse AVI's slots that hold a picture
+    int64_t aviSlots = 0;                              // an AVI's slots its data holds; 0: unknown
     // The coded picture size, when the file's own headers tell it before libmpv opens it.
     int width = 0;
     int height = 0;
@@ -123,6 +124,7 @@ public:
     enum class FirstPicture { Shown, Missing, Ended };
     FirstPicture WaitForPicture(const QElapsedTimer& clock);
     bool ReadFileFacts(const OpenPlan& plan);
+    void EndAtLastPicture(const OpenPlan& plan);
     LoadResult Abandon(const QString& failure);
     void Unload();
 
@@ -383,6 +385,7 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
         failure = QStringLiteral("the file has no video");
     if (!failure.isEmpty())
         return Abandon(failure);
+    EndAtLastPicture(plan);
 
     loaded = true;
     const LoadResult opened{true, {}, plan.bytes};
@@ -460,6 +463,7 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
     } else {
         AviVideo avi = AviSlots::Read(absolute);
         plan.realSlots = std::move(avi.realSlots);
+        plan.aviSlots = avi.slotCount;
         plan.width = avi.width;
         plan.height = avi.height;
     }
@@ -477,7 +481,7 @@ QString MpvEngine::Impl::SendLoadfile(const OpenPlan& plan, int64_t& entryId)
     if (plan.DemuxInline())
         options << n::kNoDemuxerThread << n::kNoCache;
     // Only libavformat reads the file, with the demuxers FileClassifier allows (MpvCore.cpp).
-    options << n::kLavfOnly;
+    options << n::kLavfOnly << n::kEndNone;
     if (plan.demuxer)
         options << QByteArray(n::kDemuxerFormat) + '=' + plan.demuxer;
     const QByteArray joined = options.join(',');
@@ -597,10 +601,26 @@ bool MpvEngine::Impl::ReadFileFacts(const OpenPlan& plan)
         fps = plan.programStream->frameRate;
         frames = plan.programStream->frameCount;
         duration = frames / fps;
+    } else if (plan.aviSlots > 0 && fps > 0) {
+        // libmpv's length of an AVI is its longest stream's (the sound may outlast the video) or
+        // its header's (a file cut short keeps it): the pictures are the chunks the data holds.
+        frames = plan.aviSlots;
+        duration = frames / fps;
     } else {
         frames = fps > 0 ? std::llround(duration * fps) : 0;
     }
     return true;
+}
+
+void MpvEngine::Impl::EndAtLastPicture(const OpenPlan& plan)
+{
+    // An AVI's sound may run on past its last picture, and a file cut short ends inside a
+    // picture's chunk, which decodes as a broken picture after the last whole one: playback ends
+    // half a picture after the last one counted, so that the end shows that picture.
+    if (plan.aviSlots <= 0 || frames != plan.aviSlots || fps <= 0)
+        return;
+    const QByteArray end = QByteArray::number(origin + (frames - 0.5) / fps, 'f', 6);
+    mpv_set_property_string(mpv.get(), n::kEnd, end.constData());
 }
 
 LoadResult MpvEngine::Impl::Abandon(const QString& failure)

@@ -16,6 +16,8 @@
 // reader, and a Video CD track on a mounted CD-ROM from the disc's device through the track
 // reader. In an AVI whose index leaves slots empty, frame N is a slot: it shows the last real
 // picture at or before it, and the position stays N until playback reaches the next picture.
+// An AVI's frame count is the video chunks its data holds (not its sound's length, nor the
+// length its header gives when the file was cut short), and its playback ends on its last one.
 //
 // Video: nothing is drawn unless asked. Whoever shows the video should call RenderFrame from the
 // frame-ready callback; while no callback is set the engine takes each new picture itself, without

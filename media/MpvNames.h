@@ -111,6 +111,10 @@ inline constexpr const char* kNoDemuxerThread = "demuxer-thread=no";
 inline constexpr const char* kNoCache = "cache=no";
 inline constexpr const char* kLavfOnly = "demuxer=lavf";
 inline constexpr const char* kDemuxerFormat = "demuxer-lavf-format";
+// Where playback ends, as a time ("none": at the file's end). Given to every loadfile, so that
+// libmpv restores it when the file ends whatever the engine sets while it plays.
+inline constexpr const char* kEnd = "end";
+inline constexpr const char* kEndNone = "end=none";
 inline constexpr const char* kStop = "stop";
 inline constexpr const char* kSeek = "seek";
 inline constexpr const char* kAbsoluteExact = "absolute+exact";

@@ -57,6 +57,10 @@ const Clip kClips[] = {
     {"vob2997.mpg", 320, 240, 30000.0 / 1001, 249},
     {"tailnopts.mpg", 320, 240, 30000.0 / 1001, 29},
     {"nopts.mpg", 320, 240, 30, 24},
+    // AVIs whose length libmpv takes from elsewhere: sound 24 ms longer than the pictures, and a
+    // download cut at 60 % (no index, the last chunk cut short, the header still saying 125).
+    {"longsound.avi", 320, 240, 25, 125},
+    {"cut.avi", 320, 240, 25, 77},
 };
 
 std::string ClipName(const testing::TestParamInfo<Clip>& info)
@@ -253,6 +257,34 @@ TEST_F(EngineTest, EndlessLoopPlaysPastTheEnd)
     engine->SetLoop(false);
     ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }, 8000));
     EXPECT_EQ(engine->PositionFrame(), 89);
+}
+
+TEST_F(EngineTest, CutAviEndsOnItsLastWholePictureWhenLoopingAndLeavesTheNextFileWhole)
+{
+    // cut.avi ends inside the chunk of picture 77, which decodes as a broken picture: playback
+    // ends before it, whether it stops there, loops or restarts.
+    LoadOk(Media("cut.avi"));
+    engine->SetLoop(true);
+    engine->SeekFrame(70);
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->PositionFrame() >= 74; }));
+    ASSERT_TRUE(WaitFor([&] { return engine->PositionFrame() < 30; }))
+        << "no wrap, at frame " << engine->PositionFrame();
+    EXPECT_EQ(engine->State(), EngineState::Playing);
+    engine->SetLoop(false);
+    ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }, 8000));
+    EXPECT_EQ(SettleOn(76), 76);
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->PositionFrame() > 5 && engine->PositionFrame() < 40; }))
+        << "Play after the end restarts, at frame " << engine->PositionFrame();
+    // The end set for the cut file is its own: the next film plays to its last picture.
+    LoadOk(Media("clip.avi"));
+    ASSERT_EQ(engine->FrameCount(), 100);
+    engine->SetLoop(false);
+    engine->SeekFrame(90);
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }, 8000));
+    EXPECT_EQ(SettleOn(99), 99);
 }
 
 TEST_F(EngineTest, RateChangesHowFastThePositionMoves)

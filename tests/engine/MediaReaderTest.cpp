@@ -2,6 +2,7 @@
 // elementary MPEG video) and the file classifier that chooses between them. Built from bytes made
 // here, including files that lie about themselves.
 
+#include "media/AviSlots.h"
 #include "media/CdxaStream.h"
 #include "media/ElementaryStreamIndex.h"
 #include "media/FileClassifier.h"
@@ -12,6 +13,8 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using td::CdxaStream;
 using td::ElementaryStreamIndex;
@@ -279,4 +282,166 @@ TEST_F(ReaderTest, ClassifierRefusesWhatIsNotAReadableFile)
         else
             EXPECT_FALSE(reason) << c.path.toStdString();
     }
+}
+
+// --- AVI files of our own making, for the count of the pictures a file really holds ----------
+
+// A chunk: its code, its size and its data, padded to an even length.
+QByteArray RiffChunk(const char* code, const QByteArray& data)
+{
+    QByteArray chunk = QByteArray(code, 4) + Le32(data.size()) + data;
+    if (data.size() & 1)
+        chunk += '\0';
+    return chunk;
+}
+
+QByteArray RiffList(const char* type, const QByteArray& body)
+{
+    return "LIST" + Le32(4 + body.size()) + QByteArray(type, 4) + body;
+}
+
+struct AviChunk {
+    const char* code;  // "00dc", "01wb"...
+    int bytes;
+};
+
+struct AviSpec {
+    QByteArrayList streams{"vids", "auds"};  // stream header types, in order
+    std::vector<AviChunk> chunks;
+    bool index = true;
+    bool absoluteOffsets = false;  // idx1 offsets from the file's start, not from 'movi'
+    bool recLists = false;         // every two chunks grouped in a 'rec ' list
+};
+
+// An AVI file: header, 'movi' list and, when asked, an idx1 index of the chunks.
+QByteArray AviFile(const AviSpec& spec)
+{
+    QByteArray strls;
+    for (const QByteArray& type : spec.streams)
+        strls += RiffList("strl", RiffChunk("strh", type + QByteArray(52, '\0')) +
+                                      RiffChunk("strf", QByteArray(40, '\0')));
+    const QByteArray hdrl = RiffList("hdrl", RiffChunk("avih", QByteArray(56, '\0')) + strls);
+    // The 'movi' code sits 12 + hdrl + 8 bytes into the file; chunks follow it.
+    const qsizetype moviCode = 12 + hdrl.size() + 8;
+    QByteArray body, index;
+    std::vector<qsizetype> positions;
+    for (size_t i = 0; i < spec.chunks.size(); ++i) {
+        if (spec.recLists && i % 2 == 0) {
+            qsizetype recBytes = 4;
+            for (size_t k = i; k < std::min(i + 2, spec.chunks.size()); ++k)
+                recBytes += 8 + spec.chunks[k].bytes + (spec.chunks[k].bytes & 1);
+            body += "LIST" + Le32(recBytes) + "rec ";
+        }
+        positions.push_back(moviCode + 4 + body.size());
+        body += RiffChunk(spec.chunks[i].code, QByteArray(spec.chunks[i].bytes, 'v'));
+    }
+    for (size_t i = 0; i < spec.chunks.size(); ++i) {
+        const qsizetype offset = spec.absoluteOffsets ? positions[i] : positions[i] - moviCode;
+        index += QByteArray(spec.chunks[i].code, 4) + Le32(0x10) + Le32(offset) + Le32(spec.chunks[i].bytes);
+    }
+    QByteArray rest = hdrl + RiffList("movi", body);
+    if (spec.index)
+        rest += RiffChunk("idx1", index);
+    return "RIFF" + Le32(4 + rest.size()) + "AVI " + rest;
+}
+
+// Video and sound chunks in turn: `pictures` video chunks of 300 to 390 bytes (every fourth one
+// empty, as a capture program leaves a slot without a picture) with a sound chunk after each.
+std::vector<AviChunk> Interleaved(int pictures, const char* video = "00dc", const char* sound = "01wb")
+{
+    std::vector<AviChunk> chunks;
+    for (int i = 0; i < pictures; ++i) {
+        chunks.push_back({video, i % 4 == 3 ? 0 : 300 + (i * 7) % 91});
+        chunks.push_back({sound, 101});
+    }
+    return chunks;
+}
+
+TEST_F(ReaderTest, AviSlotsAreTheVideoChunksOfAWholeFile)
+{
+    AviSpec plain;
+    plain.chunks = Interleaved(9);
+    AviSpec soundFirst;
+    soundFirst.streams = {"auds", "vids"};
+    soundFirst.chunks = Interleaved(7, "01dc", "00wb");
+    AviSpec absolute = plain;
+    absolute.absoluteOffsets = true;
+    AviSpec grouped = plain;
+    grouped.recLists = true;
+    grouped.index = false;
+    AviSpec unindexed = plain;
+    unindexed.index = false;
+    AviSpec uncompressed = plain;
+    uncompressed.chunks.push_back({"00db", 64});
+    uncompressed.chunks.push_back({"00pc", 12});  // a palette change is no picture
+    const struct {
+        const char* name;
+        AviSpec spec;
+        int64_t count;
+    } cases[] = {
+        {"plain.avi", plain, 9},         {"soundfirst.avi", soundFirst, 7}, {"absolute.avi", absolute, 9},
+        {"grouped.avi", grouped, 9},     {"unindexed.avi", unindexed, 9},   {"uncompressed.avi", uncompressed, 10},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(td::AviSlots::CountSlots(Write(c.name, AviFile(c.spec))), c.count) << c.name;
+}
+
+TEST_F(ReaderTest, AviSlotsOfAFileCutOrLeftUnfinishedAreTheChunksItHolds)
+{
+    AviSpec spec;
+    spec.chunks = Interleaved(10);
+    const QByteArray whole = AviFile(spec);
+    // Where the 7th video chunk's data starts: cut 5 bytes into it.
+    AviSpec six = spec;
+    six.chunks.resize(12);
+    six.index = false;
+    const qsizetype seventh = AviFile(six).size() + 8;
+    // An unfinished download of full length: what came after the cut is zeros, the index is there.
+    const qsizetype indexAt = whole.size() - (8 + 16 * 20);
+    QByteArray zeroed = whole;
+    zeroed.replace(seventh - 8, indexAt - (seventh - 8), QByteArray(indexAt - (seventh - 8), '\0'));
+    // A file cut at a chunk's start whose lists a repair tool has closed and whose whole index it
+    // has put back: the index names chunks past the file's end.
+    QByteArray repaired = whole.left(seventh - 8);
+    const qsizetype moviList = repaired.indexOf("movi") - 8;
+    qToLittleEndian<quint32>(repaired.size() - moviList - 8, repaired.data() + moviList + 4);
+    repaired += whole.mid(indexAt);
+    qToLittleEndian<quint32>(repaired.size() - 8, repaired.data() + 4);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int64_t count;
+    } cases[] = {
+        {"cut.avi", whole.left(seventh + 5), 6},
+        {"cutheader.avi", whole.left(seventh - 4), 6},
+        {"cutbeforeindex.avi", whole.left(whole.size() - 100), 10},
+        {"zeroed.avi", zeroed, 6},
+        {"repaired.avi", repaired, 6},
+        {"headeronly.avi", whole.left(12 + 200), -1},  // no 'movi' list: unknown
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(td::AviSlots::CountSlots(Write(c.name, c.bytes)).value_or(-1), c.count) << c.name;
+}
+
+TEST_F(ReaderTest, AviSlotWalkIsBoundedAndStopsAtDamage)
+{
+    AviSpec unindexed;
+    unindexed.chunks = Interleaved(20);
+    unindexed.index = false;
+    const QString path = Write("long.avi", AviFile(unindexed));
+    EXPECT_EQ(td::AviSlots::CountSlots(path, 40), 20);
+    EXPECT_FALSE(td::AviSlots::CountSlots(path, 39)) << "more chunks than walked: unknown";
+    // A chunk header overwritten with noise: the chunks before it are counted.
+    QByteArray damaged = AviFile(unindexed);
+    AviSpec five = unindexed;
+    five.chunks.resize(10);
+    damaged.replace(AviFile(five).size(), 8, QByteArray("\x01\xff\x80\x00\x12\x34\x56\x78", 8));
+    EXPECT_EQ(td::AviSlots::CountSlots(Write("damaged.avi", damaged)), 5);
+    // What has no video stream, or is no AVI, has no count.
+    AviSpec sound;
+    sound.streams = {"auds"};
+    sound.chunks = {{"00wb", 100}};
+    EXPECT_FALSE(td::AviSlots::CountSlots(Write("sound.avi", AviFile(sound))));
+    EXPECT_FALSE(td::AviSlots::CountSlots(Write("riff.wav", "RIFF" + Le32(100) + "WAVE" + QByteArray(100, '\0'))));
+    EXPECT_FALSE(td::AviSlots::CountSlots(dir.filePath("missing.avi")));
 }
