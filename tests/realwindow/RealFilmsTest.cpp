@@ -37,12 +37,14 @@ protected:
 };
 
 // Program streams as other programs write them: B-pictures and a start at 0.53 s, the last
-// pictures without time stamps, none with one (no length in the headers). Each opens with its
-// true total; the last picture is reached; the counter matches the picture after seeks, steps,
-// FR, the slider and at the end of play; FF shows the length as both numbers.
-TEST_F(RealFilms, ProgramStreamsCountEveryPictureAndTheCounterMatchesThePicture) {
+// pictures without time stamps, none with one (no length in the headers). AVIs whose length
+// libmpv takes from elsewhere: sound longer than the pictures, a download cut at 60 %. Each opens
+// with its true total; the last picture is reached; the counter matches the picture after seeks,
+// steps, FR, the slider and at the end of play; FF shows the length as both numbers.
+TEST_F(RealFilms, FilmsCountEveryPictureAndTheCounterMatchesThePicture) {
     const struct { const char* name; int frames; } films[] = {
         {"vob2997.mpg", 249}, {"vob25.mpg", 190}, {"tailnopts.mpg", 29}, {"nopts.mpg", 24},
+        {"longsound.avi", 125}, {"cut.avi", 77},
     };
     for (const auto& film : films) {
         SCOPED_TRACE(film.name);
