@@ -2,7 +2,8 @@
 // Reader for a Video CD track straight from the disc's device (or a disc image libcdio can open,
 // such as a .cue sheet), for when the mounted file system cannot read the track's form-2 sectors.
 //
-// The track is a file of the disc's ISO 9660 file system ("/MPEGAV/AVSEQ01.DAT") recorded in
+// The track is a file of the disc's ISO 9660 file system ("/MPEGAV/AVSEQ01.DAT" on a Video CD,
+// "/MPEG2/AVSEQ01.MPG" on a Super Video CD, any form-2 file alike) recorded in
 // mode 2 form 2: each raw sector holds an 8-byte subheader, 2324 bytes of MPEG program stream and
 // 4 bytes of error check. The reader hands out the data of the sectors from the first to the last
 // one whose subheader marks video, audio or data, back to back; the empty sectors of the track's

@@ -1,6 +1,6 @@
 // The player window: the Video CD command, which opens a track of the disc in the first CD-ROM
-// drive through the Open command's sequence, with its own parameters: the dialog starts in the
-// disc's track folder, a blank or refused name ends the command silently, the path shown in the
+// drive (a Video CD or a Super Video CD) through the Open command's sequence, with its own
+// parameters: the dialog starts in the disc's track folder, a blank or refused name ends the command silently, the path shown in the
 // information line is taken only once the file has loaded, and the length shown is the track's
 // as the engine reads it from the disc.
 
@@ -19,14 +19,18 @@ namespace {
 
 const char* const kVcdFilter = "VCD (*.dat)|*.dat|All files(*.*)|*.*|";
 
-// The disc's track folder "MPEGAV", whatever letter case the mount shows it in; the mount point
-// itself when the disc has none (a data CD).
+// The disc's track folder, whatever letter case the mount shows it in: a Video CD's "MPEGAV" or,
+// on a disc without one, a Super Video CD's "MPEG2"; the mount point itself when the disc has
+// neither (a data CD).
 QString TrackFolder(const QString& mountPoint)
 {
     const QDir disc(mountPoint);
-    for (const QString& name : disc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (name.compare(QLatin1String("mpegav"), Qt::CaseInsensitive) == 0)
-            return disc.filePath(name);
+    const QStringList folders = disc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const char* trackFolder : {"mpegav", "mpeg2"}) {
+        for (const QString& name : folders) {
+            if (name.compare(QLatin1String(trackFolder), Qt::CaseInsensitive) == 0)
+                return disc.filePath(name);
+        }
     }
     return mountPoint;
 }

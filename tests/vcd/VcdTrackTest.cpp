@@ -139,39 +139,92 @@ protected:
     std::unique_ptr<MpvEngine> engine;
 };
 
-TEST_F(VcdEngine, TrackOfAMountedDiscPlaysFromTheDevice)
+// The discs of both kinds: a Video CD's track MPEGAV/AVSEQ01.DAT (MPEG-1), a Super Video CD's
+// MPEG2/AVSEQ01.MPG (MPEG-2), both in form-2 sectors that the mounted file system cannot read.
+struct Disc {
+    VcdImage::Kind kind;
+    const char* name;
+    int width;
+    int height;
+    double fps;
+    int frames;
+};
+
+const Disc kDiscs[] = {
+    {VcdImage::Kind::VideoCd, "VideoCd", 352, 240, 30000.0 / 1001, 150},
+    {VcdImage::Kind::SuperVideoCd, "SuperVideoCd", 480, 576, 25, 75},
+};
+
+class DiscTrack : public VcdEngine, public testing::WithParamInterface<Disc> {
+protected:
+    static void SetUpTestSuite()
+    {
+        VcdDisc::SetUpTestSuite();
+        superImage = std::make_unique<VcdImage>(VcdImage::Kind::SuperVideoCd);
+    }
+    static void TearDownTestSuite()
+    {
+        superImage.reset();
+        VcdDisc::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        VcdEngine::SetUp();
+        disc = GetParam().kind == VcdImage::Kind::VideoCd ? image.get() : superImage.get();
+        ASSERT_TRUE(disc->IsValid()) << disc->Error().toStdString();
+        drives.mountPoint = disc->MountPoint();
+        drives.device = disc->Cue();
+    }
+
+    static std::unique_ptr<VcdImage> superImage;
+    VcdImage* disc = nullptr;
+};
+std::unique_ptr<VcdImage> DiscTrack::superImage;
+
+TEST_P(DiscTrack, TrackOfAMountedDiscPlaysFromTheDevice)
 {
-    // The disc holds the clip's stream unchanged, so it must last exactly as long.
-    ASSERT_TRUE(engine->Load(TestMedia("clip352.mpg")).ok);
+    const Disc& kind = GetParam();
+    // The disc holds the clip's stream, so it must last exactly as long.
+    ASSERT_TRUE(engine->Load(TestMedia(disc->Clip())).ok);
     const double clipSeconds = engine->DurationSeconds();
     drives.located.clear();
 
-    const LoadResult result = engine->Load(image->TrackOnMount());
+    const LoadResult result = engine->Load(disc->TrackOnMount());
     ASSERT_TRUE(result.ok) << result.reason.toStdString();
-    EXPECT_EQ(drives.located, QStringList{image->TrackOnMount()});
+    EXPECT_EQ(drives.located, QStringList{disc->TrackOnMount()});
     // The length a copy from the disc has (RIFF header and raw sectors), not the mount's.
-    const auto extent = VcdTrackReader::Find(image->Cue(), QStringLiteral("/MPEGAV/AVSEQ01.DAT;1"));
+    const auto extent = VcdTrackReader::Find(disc->Cue(), disc->TrackOnDisc());
     ASSERT_TRUE(extent);
     EXPECT_EQ(result.bytes, 44 + extent->sectors * 2352);
-    EXPECT_EQ(engine->Load(TestMedia("clip352.mpg")).bytes, QFileInfo(TestMedia("clip352.mpg")).size());
-    EXPECT_EQ(engine->VideoWidth(), 352);
-    EXPECT_EQ(engine->VideoHeight(), 240);
-    EXPECT_EQ(engine->FrameCount(), 150);
+    // Found under the name the mount shows as well.
+    const auto asMounted = VcdTrackReader::Find(disc->Cue(), disc->TrackOnMount().mid(disc->MountPoint().size()));
+    ASSERT_TRUE(asMounted);
+    EXPECT_EQ(asMounted->firstSector, extent->firstSector);
+    EXPECT_EQ(engine->Load(TestMedia(disc->Clip())).bytes, QFileInfo(TestMedia(disc->Clip())).size());
+    ASSERT_TRUE(engine->Load(disc->TrackOnMount()).ok);
+    EXPECT_EQ(engine->VideoWidth(), kind.width);
+    EXPECT_EQ(engine->VideoHeight(), kind.height);
+    EXPECT_NEAR(engine->FrameRate(), kind.fps, 1e-3);
+    EXPECT_EQ(engine->FrameCount(), kind.frames);
     EXPECT_NEAR(engine->DurationSeconds(), clipSeconds, 1e-6);
-    EXPECT_NEAR(engine->DurationSeconds(), 150 * 1001 / 30000.0, 0.1);
+    EXPECT_NEAR(engine->DurationSeconds(), kind.frames / kind.fps, 0.1);
     EXPECT_EQ(SettleOn(0), 0);
 
-    for (int frame : {75, 3, 149, 0, 100}) {
+    const int last = kind.frames - 1;
+    for (int frame : {last / 2, 3, last, 0, last * 2 / 3}) {
         engine->SeekFrame(frame);
         EXPECT_EQ(SettleOn(frame), frame) << "seek to " << frame;
     }
 
-    engine->SeekFrame(140);
-    ASSERT_EQ(SettleOn(140), 140);
+    engine->SeekFrame(last - 10);
+    ASSERT_EQ(SettleOn(last - 10), last - 10);
     engine->Play();
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->State() == EngineState::Stopped; }, 8000));
-    EXPECT_EQ(SettleOn(149), 149) << "playing ends on the last picture";
+    EXPECT_EQ(SettleOn(last), last) << "playing ends on the last picture";
 }
+
+INSTANTIATE_TEST_SUITE_P(Discs, DiscTrack, testing::ValuesIn(kDiscs),
+                         [](const testing::TestParamInfo<Disc>& info) { return std::string(info.param.name); });
 
 TEST_F(VcdEngine, FileOnADiscThatHoldsNoSuchTrackIsReadAsAPlainFile)
 {
