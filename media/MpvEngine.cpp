@@ -1,8 +1,6 @@
 #include "media/MpvEngine.h"
 
 #include "media/AviSlots.h"
-#include "media/CdxaStream.h"
-#include "media/ElementaryStreamIndex.h"
 #include "media/EventPump.h"
 #include "media/FileClassifier.h"
 #include "media/MpvCore.h"
@@ -11,9 +9,8 @@
 #include "media/MpvSoftwareRender.h"
 #include "media/MpvStreamAdapter.h"
 #include "media/PictureKeeper.h"
+#include "media/OpenPlan.h"
 #include "media/PlaybackState.h"
-#include "media/ProgramStreamLength.h"
-#include "media/VcdTrackReader.h"
 #include "platform/CdromDrives.h"
 
 #include <QElapsedTimer>
@@ -52,51 +49,10 @@ constexpr double kMaxOrigin = 1.0;
 constexpr qint64 kSeekReportMs = 5000;
 
 constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
-// The largest picture decoded on one thread: PAL standard definition (720 x 576).
-constexpr int kOneThreadMaxPixels = 720 * 576;
 // How long a picture handed over may wait for the GUI thread before the keeper takes it
 // (PictureKeeper.h): well above the time a busy GUI thread takes to get to it, well below the
 // 200 ms after which libmpv gives up on it.
 constexpr std::chrono::milliseconds kPicturePatience{40};
-
-// What Load learns about a file before libmpv opens it.
-struct OpenPlan {
-    std::optional<QString> refusal;              // why the file is not opened at all
-    QByteArray url;                              // what libmpv is told to open
-    int64_t bytes = 0;                           // the file's length as libmpv will read it
-    bool mpegVideo = false;                      // needs the demuxer offset for exact seeks
-    const char* demuxer = nullptr;               // libavformat's demuxer, when known: no probe
-    std::optional<ElementaryStreamInfo> stream;  // an elementary stream's own index
-    std::optional<ProgramStreamLength> programStream;  // a program stream's own length
-    std::vector<int64_t> realSlots;                    // a sparse AVI's slots that hold a picture
-    int64_t aviSlots = 0;                              // an AVI's slots its data holds; 0: unknown
-    // The coded picture size, when the file's own headers tell it before libmpv opens it.
-    int width = 0;
-    int height = 0;
-
-    // Pictures up to standard definition are decoded, and converted for the screen, on one
-    // thread each: measured here, more threads cost more CPU (their wake-ups for every picture)
-    // and gain no speed at these sizes, even for a window four times the picture's size.
-    bool SmallPicture() const { return width > 0 && height > 0 && width * height <= kOneThreadMaxPixels; }
-    // Their packets are small enough to read as the decoder asks for them, on libmpv's core
-    // thread: a thread of the demuxer's own woke three or four times for every picture. Only for
-    // a file libmpv reads itself: a Video CD track comes through the engine's own stream, where
-    // a sector that turns unreadable must end the film on its last good picture, which needs
-    // the demuxer's thread between the read and the decoder.
-    bool DemuxInline() const { return SmallPicture() && readByLibmpv; }
-    bool readByLibmpv = true;  // false when url is one of the engine's own stream protocols
-};
-
-// The length of the program stream a track reader hands out.
-template <typename Track>
-std::optional<ProgramStreamLength> MeasureProgramStream(Track& track)
-{
-    return ProgramStreamLengthReader::Measure(
-        [&track](int64_t offset, char* buffer, int64_t bytes) -> int64_t {
-            return track.Seek(offset) ? track.Read(buffer, bytes) : -1;
-        },
-        track.Size());
-}
 
 }  // namespace
 
@@ -396,79 +352,27 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
     return opened;
 }
 
-namespace {
-
-// The picture size the file's own index found, if any.
-void TakePictureSize(OpenPlan& plan)
-{
-    if (plan.stream && plan.stream->width > 0) {
-        plan.width = plan.stream->width;
-        plan.height = plan.stream->height;
-    } else if (plan.programStream) {
-        plan.width = plan.programStream->width;
-        plan.height = plan.programStream->height;
-    }
-}
-
-}  // namespace
-
 OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
 {
-    OpenPlan plan;
-    plan.url = QFile::encodeName(absolute);
-    // A Video CD track on a mounted disc is read from the device: the mounted file system often
-    // cannot read its form-2 sectors.
-    const auto onCdrom = drives->Locate(absolute);
-    if (onCdrom) {
-        if (const auto extent = VcdTrackReader::Find(onCdrom->device, onCdrom->pathOnDisc)) {
-            plan.url = VcdUrl(*onCdrom);
-            plan.readByLibmpv = false;
-            plan.bytes = VcdTrackReader::FileLength(*extent);
-            plan.mpegVideo = true;
-            plan.demuxer = DemuxerFormat(FileKind::MpegProgram);
-            VcdTrackReader track;
-            if (track.Open(onCdrom->device, onCdrom->pathOnDisc))
-                plan.programStream = MeasureProgramStream(track);
-            TakePictureSize(plan);
+    // Each kind in turn, by its own rules (media/kinds/): the first that recognises the file and
+    // plans it opens it. A track on a mounted disc is known from where it lies.
+    const FileSource source{absolute, drives->Locate(absolute)};
+    for (const FileKindRules* rules : FileKinds()) {
+        if (!rules->recognises(source))
+            continue;
+        OpenPlan plan;
+        plan.url = QFile::encodeName(absolute);
+        plan.bytes = QFileInfo(absolute).size();
+        plan.mpegVideo = rules->demuxerOffset;
+        plan.demuxer = rules->demuxer;
+        if (rules->plan(source, plan))
             return plan;
-        }
     }
-    plan.bytes = QFileInfo(absolute).size();
-    const FileKind kind = ClassifyFile(absolute);
     // Whatever else a file holds (a playlist, a list of other files, a network session, another
     // container) libmpv never sees it.
-    plan.refusal = UnplayableKindReason(kind);
-    if (plan.refusal)
-        return plan;
-    plan.mpegVideo = NeedsDemuxerOffset(kind);
-    plan.demuxer = DemuxerFormat(kind);
-    if (kind == FileKind::CdxaTrack) {
-        plan.url = CdxaUrl(absolute);
-        plan.readByLibmpv = false;
-        CdxaStream track;
-        if (track.Open(absolute))
-            plan.programStream = MeasureProgramStream(track);
-    } else if (kind == FileKind::ElementaryVideo) {
-        plan.stream = ElementaryStreamIndex::Scan(absolute);
-    } else if (kind == FileKind::MpegProgram) {
-        plan.programStream = ProgramStreamLengthReader::Measure(absolute);
-        if (plan.programStream && !plan.programStream->timeStamped) {
-            // Without time stamps libmpv can neither time nor seek the packed stream: it plays
-            // the bare video, timed by its pictures like any elementary stream.
-            plan.url = VideoOnlyUrl(absolute);
-            plan.readByLibmpv = false;
-            plan.demuxer = nullptr;  // probed, as every elementary stream is
-            plan.stream = ElementaryStreamInfo{0, 0, plan.programStream->frameRate, plan.programStream->frameCount};
-        }
-    } else {
-        AviVideo avi = AviSlots::Read(absolute);
-        plan.realSlots = std::move(avi.realSlots);
-        plan.aviSlots = avi.slotCount;
-        plan.width = avi.width;
-        plan.height = avi.height;
-    }
-    TakePictureSize(plan);
-    return plan;
+    OpenPlan refused;
+    refused.refusal = UnplayableKindReason(FileKind::Other);
+    return refused;
 }
 
 QString MpvEngine::Impl::SendLoadfile(const OpenPlan& plan, int64_t& entryId)
@@ -592,19 +496,13 @@ bool MpvEngine::Impl::ReadFileFacts(const OpenPlan& plan)
     fps = std::max(0.0, GetDouble(mpv.get(), n::kContainerFps, 0));
     duration = std::max(0.0, GetDouble(mpv.get(), n::kDuration, 0));
     realSlots = plan.realSlots;
-    if (plan.stream && plan.stream->frameRate > 0) {
-        fps = plan.stream->frameRate;
-        frames = plan.stream->frameCount;
-        duration = plan.stream->DurationSeconds();
-    } else if (plan.programStream) {
-        // libmpv's length of a program stream is short of its last pictures, or missing.
-        fps = plan.programStream->frameRate;
-        frames = plan.programStream->frameCount;
-        duration = frames / fps;
-    } else if (plan.aviSlots > 0 && fps > 0) {
-        // libmpv's length of an AVI is its longest stream's (the sound may outlast the video) or
-        // its header's (a file cut short keeps it): the pictures are the chunks the data holds.
-        frames = plan.aviSlots;
+    // The kind's own length where it has one (libmpv's is a guess for elementary streams, short
+    // of the last pictures of program streams, the longest stream's or the header's in an AVI),
+    // at its own rate or, where it gives none, at the container's.
+    if (plan.length && (plan.length->frameRate > 0 || fps > 0)) {
+        if (plan.length->frameRate > 0)
+            fps = plan.length->frameRate;
+        frames = plan.length->frames;
         duration = frames / fps;
     } else {
         frames = fps > 0 ? std::llround(duration * fps) : 0;
@@ -617,7 +515,7 @@ void MpvEngine::Impl::EndAtLastPicture(const OpenPlan& plan)
     // An AVI's sound may run on past its last picture, and a file cut short ends inside a
     // picture's chunk, which decodes as a broken picture after the last whole one: playback ends
     // half a picture after the last one counted, so that the end shows that picture.
-    if (plan.aviSlots <= 0 || frames != plan.aviSlots || fps <= 0)
+    if (!plan.endAtLastPicture || !plan.length || frames != plan.length->frames || fps <= 0)
         return;
     const QByteArray end = QByteArray::number(origin + (frames - 0.5) / fps, 'f', 6);
     mpv_set_property_string(mpv.get(), n::kEnd, end.constData());

@@ -1,0 +1,36 @@
+// An MPEG-1/2 elementary video stream (.m1v, .m2v): no time stamps, and libmpv's length is a
+// guess from the bit rate, so the engine counts the pictures itself (the stream's picture index)
+// and times them by their number.
+
+#include "media/ElementaryStreamIndex.h"
+#include "media/kinds/FileKinds.h"
+
+namespace td {
+
+namespace {
+
+bool IsElementary(const FileSource& source)
+{
+    return ElementaryStreamIndex::IsElementaryVideo(source.path);
+}
+
+bool PlanElementary(const FileSource& source, OpenPlan& plan)
+{
+    plan.stream = ElementaryStreamIndex::Scan(source.path);
+    if (plan.stream && plan.stream->frameRate > 0)
+        plan.length = FilmLength{plan.stream->frameRate, plan.stream->frameCount};
+    if (plan.stream && plan.stream->width > 0) {
+        plan.width = plan.stream->width;
+        plan.height = plan.stream->height;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Probed, not named: named, libavformat would take a stream without pictures (a bare sequence
+// header) that its probe refuses.
+const FileKindRules kElementaryVideoKind{FileKind::ElementaryVideo, &IsElementary, nullptr, "mpegvideo", true,
+                                         &PlanElementary};
+
+}  // namespace td
