@@ -10,20 +10,14 @@
 // The index is read with libavformat, as libmpv's own demuxer reads it. The same open gives the
 // coded picture size from the stream's header, which chooses how the file is decoded.
 //
-// How many slots the file really holds is counted apart from that: libmpv's length is that of
-// its longest stream (sound a few hundredths of a second longer than the video makes a slot that
-// does not exist), and a file cut short (an interrupted download) keeps its header's length while
-// its index is gone or names chunks past the end. The count is the video stream's chunks whose
-// data lies wholly within the file, taken from the file's own index (idx1) where it is whole, and
-// otherwise by walking the chunk headers of the file's 'movi' lists: a seek and an 8-byte read for
-// each chunk, never its data, and no more than a bound of chunks.
+// How many slots the file really holds is counted apart from that, from the file's own chunks
+// (AviChunks.h).
 //
 // Thread: any; the functions keep no state.
 
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace td {
@@ -45,14 +39,6 @@ class AviSlots {
 public:
     // The slots and picture size of the file's first video stream, in one open.
     static AviVideo Read(const QString& path);
-
-    // Chunks walked at most while counting slots without an index: some hours of film, sound
-    // chunks included.
-    static constexpr int64_t kMaxWalkedChunks = int64_t{1} << 21;
-
-    // The slots of the file's first video stream that lie wholly within the file; nothing when
-    // it is no AVI, has no video stream or has more than maxWalked chunks to walk.
-    static std::optional<int64_t> CountSlots(const QString& path, int64_t maxWalked = kMaxWalkedChunks);
 
     // The slot whose picture is seen at `slot`: the last one at or before it that holds a
     // picture; the first such slot when none is before it. `slot` itself when the list is empty.

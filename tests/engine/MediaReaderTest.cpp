@@ -2,7 +2,7 @@
 // elementary MPEG video) and the file classifier that chooses between them. Built from bytes made
 // here, including files that lie about themselves.
 
-#include "media/AviSlots.h"
+#include "media/AviChunks.h"
 #include "media/CdxaStream.h"
 #include "media/ElementaryStreamIndex.h"
 #include "media/FileClassifier.h"
@@ -383,7 +383,7 @@ TEST_F(ReaderTest, AviSlotsAreTheVideoChunksOfAWholeFile)
         {"grouped.avi", grouped, 9},     {"unindexed.avi", unindexed, 9},   {"uncompressed.avi", uncompressed, 10},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(td::AviSlots::CountSlots(Write(c.name, AviFile(c.spec))), c.count) << c.name;
+        EXPECT_EQ(td::CountAviVideoChunks(Write(c.name, AviFile(c.spec))), c.count) << c.name;
 }
 
 TEST_F(ReaderTest, AviSlotsOfAFileCutOrLeftUnfinishedAreTheChunksItHolds)
@@ -420,7 +420,7 @@ TEST_F(ReaderTest, AviSlotsOfAFileCutOrLeftUnfinishedAreTheChunksItHolds)
         {"headeronly.avi", whole.left(12 + 200), -1},  // no 'movi' list: unknown
     };
     for (const auto& c : cases)
-        EXPECT_EQ(td::AviSlots::CountSlots(Write(c.name, c.bytes)).value_or(-1), c.count) << c.name;
+        EXPECT_EQ(td::CountAviVideoChunks(Write(c.name, c.bytes)).value_or(-1), c.count) << c.name;
 }
 
 TEST_F(ReaderTest, AviSlotWalkIsBoundedAndStopsAtDamage)
@@ -429,19 +429,19 @@ TEST_F(ReaderTest, AviSlotWalkIsBoundedAndStopsAtDamage)
     unindexed.chunks = Interleaved(20);
     unindexed.index = false;
     const QString path = Write("long.avi", AviFile(unindexed));
-    EXPECT_EQ(td::AviSlots::CountSlots(path, 40), 20);
-    EXPECT_FALSE(td::AviSlots::CountSlots(path, 39)) << "more chunks than walked: unknown";
+    EXPECT_EQ(td::CountAviVideoChunks(path, 40), 20);
+    EXPECT_FALSE(td::CountAviVideoChunks(path, 39)) << "more chunks than walked: unknown";
     // A chunk header overwritten with noise: the chunks before it are counted.
     QByteArray damaged = AviFile(unindexed);
     AviSpec five = unindexed;
     five.chunks.resize(10);
     damaged.replace(AviFile(five).size(), 8, QByteArray("\x01\xff\x80\x00\x12\x34\x56\x78", 8));
-    EXPECT_EQ(td::AviSlots::CountSlots(Write("damaged.avi", damaged)), 5);
+    EXPECT_EQ(td::CountAviVideoChunks(Write("damaged.avi", damaged)), 5);
     // What has no video stream, or is no AVI, has no count.
     AviSpec sound;
     sound.streams = {"auds"};
     sound.chunks = {{"00wb", 100}};
-    EXPECT_FALSE(td::AviSlots::CountSlots(Write("sound.avi", AviFile(sound))));
-    EXPECT_FALSE(td::AviSlots::CountSlots(Write("riff.wav", "RIFF" + Le32(100) + "WAVE" + QByteArray(100, '\0'))));
-    EXPECT_FALSE(td::AviSlots::CountSlots(dir.filePath("missing.avi")));
+    EXPECT_FALSE(td::CountAviVideoChunks(Write("sound.avi", AviFile(sound))));
+    EXPECT_FALSE(td::CountAviVideoChunks(Write("riff.wav", "RIFF" + Le32(100) + "WAVE" + QByteArray(100, '\0'))));
+    EXPECT_FALSE(td::CountAviVideoChunks(dir.filePath("missing.avi")));
 }
