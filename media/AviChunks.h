@@ -20,7 +20,7 @@
 
 namespace td {
 
-// Chunks walked at most while counting without an index: about two hours of film at
+// Chunks walked at most while counting without an index: nearly four hours of film at
 // 25 pictures a second with about two sound chunks for each. Measured here on a warm file, the
 // walk took 129 ms for the 76,000 chunks of 30 minutes (MPEG-4 and MP2) cut at 60 %, about 1.7 us
 // a chunk, so the bound holds a walk to about 2 s; a file past it keeps libmpv's length.
