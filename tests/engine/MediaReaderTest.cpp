@@ -384,6 +384,15 @@ TEST_F(ReaderTest, AviSlotsAreTheVideoChunksOfAWholeFile)
     };
     for (const auto& c : cases)
         EXPECT_EQ(td::CountAviVideoChunks(Write(c.name, AviFile(c.spec))), c.count) << c.name;
+
+    // A large file goes on in AVIX RIFFs, which the first RIFF's index does not cover: their
+    // 'movi' lists are walked, the last one cut short (its last 300 bytes: the last picture and a
+    // piece of the sound before it).
+    QByteArray more;
+    for (int i = 0; i < 4; ++i)
+        more += RiffChunk("00dc", QByteArray(200, 'v')) + RiffChunk("01wb", QByteArray(50, 's'));
+    const QByteArray avix = "RIFF" + Le32(4 + 12 + more.size()) + "AVIX" + RiffList("movi", more);
+    EXPECT_EQ(td::CountAviVideoChunks(Write("avix.avi", AviFile(plain) + avix + avix.left(avix.size() - 300))), 9 + 4 + 3);
 }
 
 TEST_F(ReaderTest, AviSlotsOfAFileCutOrLeftUnfinishedAreTheChunksItHolds)
