@@ -8,16 +8,20 @@
 // Frames: a position written as frame N becomes an exact seek to the time of picture N; the frame
 // shown is the time of the picture shown, counted in pictures from the first. While playing that
 // time is read once per new picture, as the picture arrives; until a seek is carried out its
-// target stands in for it. Files of MPEG program streams, Video CD tracks and elementary MPEG
-// video seek with a demuxer offset so that exact seeks and back steps land on the asked picture.
-// Elementary streams get their frame count and length from their own picture index, program
-// streams from their own first and last time stamps (one without any is played as its bare video
-// stream, timed by its pictures). Video CD track files (RIFF/CDXA) are read through the sector
-// reader, and a Video CD track on a mounted CD-ROM from the disc's device through the track
-// reader. In an AVI whose index leaves slots empty, frame N is a slot: it shows the last real
-// picture at or before it, and the position stays N until playback reaches the next picture.
-// An AVI's frame count is the video chunks its data holds (not its sound's length, nor the
-// length its header gives when the file was cut short), and its playback ends on its last one.
+// target stands in for it.
+//
+// Kinds of file: how each is opened, and where its true length and frame-to-time mapping come
+// from, is that kind's own rule (media/kinds/FileKinds.h). In short: files of MPEG program
+// streams, Video CD tracks and elementary MPEG video seek with a demuxer offset so that exact
+// seeks and back steps land on the asked picture. Elementary streams get their frame count and
+// length from their own picture index, program streams from their own first and last time stamps
+// (one without any is played as its bare video stream, timed by its pictures). Video CD track
+// files (RIFF/CDXA) are read through the sector reader, and a Video CD or Super Video CD track on
+// a mounted CD-ROM from the disc's device through the track reader. An AVI's frame count is the
+// video chunks its data holds (not its sound's length, nor the length its header gives when the
+// file was cut short), and its playback ends on its last one; in an AVI whose index leaves slots
+// empty, frame N is a slot: it shows the last real picture at or before it, and the position
+// stays N until playback reaches the next picture.
 //
 // Video: nothing is drawn unless asked. Whoever shows the video should call RenderFrame from the
 // frame-ready callback; while no callback is set the engine takes each new picture itself, without
