@@ -51,7 +51,6 @@ void EventPump::Push(const MpvEvent& event)
         post = !m_posted;
         m_posted = true;
     }
-    m_signal.notify_all();
     if (!post)
         return;
     QMetaObject::invokeMethod(
@@ -81,29 +80,14 @@ void EventPump::ForEachQueued(const std::function<void(const MpvEvent&)>& visit)
         visit(event);
 }
 
-void EventPump::NotifyPicture()
+std::optional<MpvEvent> EventPump::TakeOne()
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_newPicture = true;
-    }
-    m_signal.notify_all();
-}
-
-EventPump::Wake EventPump::Wait(std::chrono::milliseconds timeout)
-{
-    std::unique_lock lock(m_lock);
-    m_signal.wait_for(lock, timeout, [this] { return m_newPicture || !m_queue.empty(); });
-    Wake wake;
-    if (m_newPicture) {
-        m_newPicture = false;
-        wake.reason = Wake::Reason::Picture;
-    } else if (!m_queue.empty()) {
-        wake.reason = Wake::Reason::Event;
-        wake.event = m_queue.front();
-        m_queue.pop_front();
-    }
-    return wake;
+    std::lock_guard lock(m_lock);
+    if (m_queue.empty())
+        return std::nullopt;
+    MpvEvent event = m_queue.front();
+    m_queue.pop_front();
+    return event;
 }
 
 }  // namespace td

@@ -7,10 +7,10 @@
 // batch, so a burst of events costs one wake-up of the GUI thread, not one each. The GUI thread
 // takes the queue whole, in the order the events came.
 //
-// A load that blocks the GUI thread cannot run queued calls: it waits here instead, for the next
-// event or for a new-picture signal from the render-update callback, whichever comes first.
+// A load waits for its events with the GUI thread's event loop running, but leaves the batches'
+// calls without taking anything: it takes the events itself, one by one, as it needs them.
 //
-// Threading: Push and NotifyPicture from any thread; everything else on the GUI thread. The
+// Threading: Push from any thread; everything else on the GUI thread. The
 // callbacks it is given never run on the pump's thread.
 
 #include "media/MpvEvent.h"
@@ -18,8 +18,6 @@
 #include <QObject>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -55,17 +53,8 @@ public:
     // Shows each queued event, oldest first, to `visit`, leaving them queued.
     void ForEachQueued(const std::function<void(const MpvEvent&)>& visit) const;
 
-    // A new picture is ready (called from the render-update callback).
-    void NotifyPicture();
-
-    // What woke a waiting load.
-    struct Wake {
-        enum class Reason { Picture, Event, Timeout };
-        Reason reason = Reason::Timeout;
-        MpvEvent event;  // for Reason::Event: the oldest queued event, taken off the queue
-    };
-    // Waits for a new-picture signal (reported first) or a queued event, at most `timeout`.
-    Wake Wait(std::chrono::milliseconds timeout);
+    // The oldest queued event, taken off the queue; nothing when none is queued.
+    std::optional<MpvEvent> TakeOne();
 
 private:
     void Run(const Source& source);
@@ -77,10 +66,8 @@ private:
     std::atomic<bool> m_quitting{false};
 
     mutable std::mutex m_lock;
-    std::condition_variable m_signal;
     std::deque<MpvEvent> m_queue;   // events not yet taken by the GUI thread
     bool m_posted = false;          // a queued call to take them is on its way
-    bool m_newPicture = false;      // a render update came since a waiting load last looked
 };
 
 }  // namespace td

@@ -6,8 +6,9 @@
 // interface. One real implementation plays through libmpv (MpvEngine); window tests use a fake.
 //
 // Threading: every function is called on the GUI thread only and returns promptly, except Load,
-// which blocks for at most the engine's bounded load wait. Callbacks given to the engine are
-// invoked on the GUI thread, never from inside a call on this interface.
+// which returns after at most the engine's bounded load wait and may run the event loop while it
+// waits (as the play loop does): other handlers of the program can then run inside Load. Callbacks
+// given to the engine are invoked on the GUI thread, never from inside a call on this interface.
 //
 // Units: positions and lengths are given both in seconds and in frames. Frame numbers count the
 // pictures of the file from 0; the frame count is the number of pictures. A position written as
@@ -47,7 +48,12 @@ public:
     // or not, and says so (LoadResult::keptPrevious). Otherwise the previous file is closed first,
     // and after a failure nothing is loaded (width 0, duration 0): a file that turns out to have
     // no picture, or that libmpv cannot open.
+    //
+    // While Load waits, nothing is loaded but what a refusal would keep: every other call
+    // behaves as with that, a nested Load fails at once (changing nothing), and CancelLoad (from
+    // a handler run inside Load) makes Load give up and return a failure soon, with nothing loaded.
     virtual LoadResult Load(const QString& path) = 0;
+    virtual void CancelLoad() = 0;
 
     // Picture size of the loaded file in pixels; 0 x 0 when nothing is loaded or it has no picture.
     virtual int VideoWidth() const = 0;

@@ -28,13 +28,21 @@ bool CMediaPlayer::PresentsDirectly() const {
 }
 
 void CMediaPlayer::SetFileName(const QString& name) {
+    if (m_opening) return;
     // The engine always gets an absolute path, so that no name ("-x.mpg", "http:x.mpg") can be
     // read as an option or an address: the control plays files, nothing else.
     const QString path = QFileInfo(name).absoluteFilePath();
-    m_lastLoad = m_engine ? m_engine->Load(path) : LoadResult{false, QStringLiteral("no playback engine")};
+    m_opening = true;
+    LoadResult result = m_engine ? m_engine->Load(path) : LoadResult{false, QStringLiteral("no playback engine")};
+    m_opening = false;
+    m_lastLoad = std::move(result);
     // A file refused before anything was closed leaves the film loaded before it, under its name.
     if (!m_lastLoad.keptPrevious) m_fileName = name;
     update();
+}
+
+void CMediaPlayer::CancelOpen() {
+    if (m_opening && m_engine) m_engine->CancelLoad();
 }
 
 long CMediaPlayer::GetImageSourceWidth() const {

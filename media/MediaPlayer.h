@@ -12,6 +12,9 @@
 // Everything runs on the GUI thread. FileName returns when the file is loaded or has failed. A
 // file refused before the film loaded before it was closed (LastLoad().keptPrevious) leaves that
 // film, and FileName, as they were; after any other failure nothing is loaded.
+// While FileName waits the event loop runs (IMediaEngine::Load), so other handlers may run inside
+// it: for them IsOpening is true, a nested FileName is refused without any change, and CancelOpen
+// makes the open give up.
 
 #include "media/MediaEngine.h"
 
@@ -38,6 +41,9 @@ public:
 
     void SetFileName(const QString& name);
     QString GetFileName() const { return m_fileName; }
+    bool IsOpening() const { return m_opening; }
+    // The file being opened is closed and FileName returns soon, with a failure.
+    void CancelOpen();
     // The result of the last FileName: why the file could not be loaded, when it could not.
     const LoadResult& LastLoad() const { return m_lastLoad; }
 
@@ -73,6 +79,7 @@ private:
     IMediaEngine* m_engine = nullptr;
     QString m_fileName;
     LoadResult m_lastLoad;
+    bool m_opening = false;
     long m_displayMode = 1;
     long m_playCount = 1;
     double m_rate = 1.0;

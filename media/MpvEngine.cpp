@@ -3,6 +3,7 @@
 #include "media/AviSlots.h"
 #include "media/EventPump.h"
 #include "media/FileClassifier.h"
+#include "media/FileFactReader.h"
 #include "media/MpvCore.h"
 #include "media/MpvEventSource.h"
 #include "media/MpvNames.h"
@@ -12,6 +13,7 @@
 #include "media/OpenPlan.h"
 #include "media/PlaybackState.h"
 #include "platform/CdromDrives.h"
+#include "platform/MessagePump.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,6 +28,9 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <stop_token>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,6 +59,34 @@ constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
 // 200 ms after which libmpv gives up on it.
 constexpr std::chrono::milliseconds kPicturePatience{40};
 
+OpenPlan PlanOpen(const FileSource& source);
+
+// One of an open's reads of the file, on a thread of its own. The thread and the engine share
+// this, so either may leave first: an engine that gives up on a stalled read (a drive that stops
+// answering) goes on at once, and the thread ends by itself once its read comes back, touching
+// nothing but this and what it was given.
+template <typename Result>
+struct BackgroundRead {
+    using Read = std::function<Result(const std::stop_token&, ReadProgress&)>;
+    std::stop_source stop;
+    ReadProgress progress;
+    std::mutex lock;
+    bool done = false;
+    Result result{};
+    // Called under the lock when the read is done, while the engine waits for it.
+    std::function<void()> wake;
+
+    static void Run(const std::shared_ptr<BackgroundRead>& job, const Read& read)
+    {
+        Result result = read(job->stop.get_token(), job->progress);
+        const std::lock_guard hold(job->lock);
+        job->result = std::move(result);
+        job->done = true;
+        if (job->wake)
+            job->wake();
+    }
+};
+
 }  // namespace
 
 class MpvEngine::Impl {
@@ -73,7 +106,11 @@ public:
     bool RenderFrame(QImage& target);
 
     // Load, step by step.
-    OpenPlan PlanOpen(const QString& absolute) const;
+    std::optional<OpenPlan> ReadPlan(const QString& absolute, const QElapsedTimer& clock, QString& failure);
+    template <typename Result>
+    std::optional<Result> ReadInBackground(const std::function<Result(const std::stop_token&, ReadProgress&)>& read,
+                                           const QElapsedTimer& clock, QString& failure);
+    bool WaitWithEventsRunning(const QElapsedTimer& clock, qint64 deadlineMs, const std::function<bool()>& ready);
     QString SendLoadfile(const OpenPlan& plan, int64_t& entryId);
     QString WaitUntilOpen(int64_t entryId, const QElapsedTimer& clock);
     QString ShowFirstPicture(const OpenPlan& plan, const QElapsedTimer& clock);
@@ -86,6 +123,7 @@ public:
 
     std::optional<MpvEvent> WaitEvent(const QElapsedTimer& clock, qint64 deadlineMs);
     void DrainEvents();
+    void TakeLoadingPicture();
     // The playback as it stands once the events already queued are taken into account; the
     // queue itself is left for the GUI thread's own call.
     Playback Current() const;
@@ -108,13 +146,24 @@ public:
     QObject gui;
     MpvHandle mpv;
     MpvRenderContext render;
-    EventPump pump{&gui, [this] { DrainEvents(); }};
+    // While a load waits for libmpv, its events stay queued for the load itself, which takes them
+    // in order.
+    EventPump pump{&gui, [this] {
+                       if (!loadWaiting)
+                           DrainEvents();
+                   }};
     // Last, so that its thread ends first.
     std::unique_ptr<PictureKeeper> keeper;
 
     std::atomic<bool> renderPending{false};
     std::function<void()> frameReady;
     bool pictureWhileLoading = false;
+    // A Load is under way, with the event loop running; the handlers run by that loop may ask it
+    // to give up (CancelLoad). Until the file before is closed it stays as it was, shown and
+    // followed as ever; from then on the load waits for libmpv and takes its pictures itself.
+    bool opening = false;
+    bool cancelRequested = false;
+    bool loadWaiting = false;
 
     // The loaded file; all zero when nothing is loaded.
     bool loaded = false;
@@ -168,8 +217,6 @@ void MpvEngine::Impl::RenderUpdateCallback(void* self)
 {
     auto* impl = static_cast<Impl*>(self);
     impl->keeper->Handed();
-    // For a Load waiting on the GUI thread, which cannot run the queued call below.
-    impl->pump.NotifyPicture();
     if (impl->renderPending.exchange(true))
         return;
     QMetaObject::invokeMethod(
@@ -212,6 +259,10 @@ void MpvEngine::Impl::OnRenderUpdate()
     }
     if (!(flags & MPV_RENDER_UPDATE_FRAME))
         return;
+    if (loadWaiting) {
+        TakeLoadingPicture();
+        return;
+    }
     // The time of the picture about to be drawn. libmpv's core has finished handing it over by
     // the time it answers, so while playing, the position reported is the picture on screen, and
     // the window's counter changes together with the picture (one repaint for both).
@@ -261,34 +312,38 @@ void MpvEngine::Impl::AskToDraw()
         Qt::QueuedConnection);
 }
 
+// libmpv's video output waits for each new picture to be taken before it goes on (and gives up
+// only after 200 ms). While a file opens nobody draws: the GUI thread takes each picture as the
+// render-update call for it runs in the open's loop, with the render lock of the keeper held.
+void MpvEngine::Impl::TakeLoadingPicture()
+{
+    PictureKeeper::Taking taking(*keeper);
+    SkipPicture(render.get());
+    taking.Done();
+    pictureWhileLoading = true;
+}
+
+// Runs the event loop until `ready` holds (true), or the open is given up or its deadline passes
+// (false). Every handler of the program may run in between, as in the play loop; the wake-ups
+// are libmpv's events and pictures, the plan's end and the program's own events.
+bool MpvEngine::Impl::WaitWithEventsRunning(const QElapsedTimer& clock, qint64 deadlineMs,
+                                            const std::function<bool()>& ready)
+{
+    for (;;) {
+        if (ready())
+            return true;
+        const qint64 left = deadlineMs - clock.elapsed();
+        if (cancelRequested || left <= 0)
+            return false;
+        WaitForNextEvent(static_cast<int>(left));
+    }
+}
+
 std::optional<MpvEvent> MpvEngine::Impl::WaitEvent(const QElapsedTimer& clock, qint64 deadlineMs)
 {
-    // libmpv's video output waits for each new picture to be taken before it goes on (and gives
-    // up only after 200 ms). Load blocks the GUI thread, so it takes the pictures itself here as
-    // the render-update callback signals them; nothing may call libmpv from that callback.
-    for (;;) {
-        const qint64 left = deadlineMs - clock.elapsed();
-        if (left <= 0)
-            return std::nullopt;
-        const EventPump::Wake wake = pump.Wait(std::chrono::milliseconds(left));
-        switch (wake.reason) {
-        case EventPump::Wake::Reason::Picture: {
-            if (!render)
-                break;
-            PictureKeeper::Taking taking(*keeper);
-            if (mpv_render_context_update(render.get()) & MPV_RENDER_UPDATE_FRAME) {
-                SkipPicture(render.get());
-                taking.Done();
-                pictureWhileLoading = true;
-            }
-            break;
-        }
-        case EventPump::Wake::Reason::Event:
-            return wake.event;
-        case EventPump::Wake::Reason::Timeout:
-            break;
-        }
-    }
+    std::optional<MpvEvent> event;
+    WaitWithEventsRunning(clock, deadlineMs, [&] { return (event = pump.TakeOne()).has_value(); });
+    return event;
 }
 
 // --- Loading -----------------------------------------------------------------------------------
@@ -309,19 +364,51 @@ void MpvEngine::Impl::Unload()
 
 LoadResult MpvEngine::Impl::Load(const QString& path)
 {
+    // Handlers run while a file opens; none may start another open inside it.
+    if (opening)
+        return {false, QStringLiteral("another file is still opening"), 0, true};
     if (!mpv) {
         Unload();
         return {false, startError};
     }
+
+    // From here the load waits with the event loop running: a handler it runs may ask it to give
+    // up, and must not start another.
+    opening = true;
+    cancelRequested = false;
+    struct Opening {
+        Impl& impl;
+        ~Opening()
+        {
+            impl.opening = impl.loadWaiting = false;
+            // Events the load left queued (their call ran while it waited) are taken as ever.
+            QMetaObject::invokeMethod(
+                &impl.gui,
+                [&impl = impl] {
+                    if (!impl.loadWaiting)
+                        impl.DrainEvents();
+                },
+                Qt::QueuedConnection);
+        }
+    } whileOpening{*this};
+    QElapsedTimer clock;
+    clock.start();
+    QString failure;
+    const std::optional<OpenPlan> read = ReadPlan(QFileInfo(path).absoluteFilePath(), clock, failure);
+    if (!read) {
+        Unload();
+        return Abandon(failure);
+    }
+    const OpenPlan& plan = *read;
     // A file refused before it reaches libmpv leaves the film before it loaded and as it was:
     // the window goes on showing it.
-    if (const auto reason = UnplayableReason(path))
-        return {false, *reason, 0, true};
-    const OpenPlan plan = PlanOpen(QFileInfo(path).absoluteFilePath());
     if (plan.refusal)
         return {false, *plan.refusal, 0, true};
     Unload();
     pictureWhileLoading = false;
+    loadWaiting = true;
+    // libmpv's open has the whole bound of its own.
+    clock.restart();
 
     // A loaded file must not start by itself.
     SetFlag(mpv.get(), n::kPause, true);
@@ -331,14 +418,14 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
 
     int64_t entryId = -1;
     if (QString error = SendLoadfile(plan, entryId); !error.isEmpty())
-        return {false, error};
-    QElapsedTimer clock;
-    clock.start();
-    QString failure = WaitUntilOpen(entryId, clock);
+        return Abandon(error);
+    failure = WaitUntilOpen(entryId, clock);
     if (failure.isEmpty())
         failure = ShowFirstPicture(plan, clock);
     if (failure.isEmpty() && !ReadFileFacts(plan))
         failure = QStringLiteral("the file has no video");
+    if (failure.isEmpty() && cancelRequested)
+        failure = QStringLiteral("the open was given up");
     if (!failure.isEmpty())
         return Abandon(failure);
     EndAtLastPicture(plan);
@@ -352,11 +439,14 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
     return opened;
 }
 
-OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
+namespace {
+
+// On a thread of the open's own: everything Load learns about the file before libmpv opens it.
+OpenPlan PlanOpen(const FileSource& source)
 {
     // Each kind in turn, by its own rules (media/kinds/): the first that recognises the file and
     // plans it opens it. A track on a mounted disc is known from where it lies.
-    const FileSource source{absolute, drives->Locate(absolute)};
+    const QString& absolute = source.path;
     for (const FileKindRules* rules : FileKinds()) {
         if (!rules->recognises(source))
             continue;
@@ -373,6 +463,76 @@ OpenPlan MpvEngine::Impl::PlanOpen(const QString& absolute) const
     OpenPlan refused;
     refused.refusal = UnplayableKindReason(FileKind::Other);
     return refused;
+}
+
+}  // namespace
+
+template <typename Result>
+std::optional<Result> MpvEngine::Impl::ReadInBackground(const std::function<Result(const std::stop_token&, ReadProgress&)>& read,
+                                                        const QElapsedTimer& clock, QString& failure)
+{
+    using Job = BackgroundRead<Result>;
+    auto job = std::make_shared<Job>();
+    job->wake = [this] { QMetaObject::invokeMethod(&gui, [] {}, Qt::QueuedConnection); };
+    try {
+        std::thread(&Job::Run, job, read).detach();
+    } catch (const std::system_error& error) {
+        failure = QStringLiteral("no thread could be started to read the file (%1)").arg(QString::fromLocal8Bit(error.what()));
+        return std::nullopt;
+    }
+    // Slow storage is waited for as long as its reads keep coming; storage that gives nothing for
+    // the open's whole bound has stopped answering.
+    const auto finished = [&job] {
+        const std::lock_guard hold(job->lock);
+        return job->done;
+    };
+    bool done = false;
+    while (!done && !cancelRequested) {
+        const qint64 quiet = job->progress.QuietMs();
+        if (quiet >= kLoadTimeoutMs)
+            break;
+        done = WaitWithEventsRunning(clock, clock.elapsed() + kLoadTimeoutMs - quiet, finished);
+    }
+    const std::lock_guard hold(job->lock);
+    // Nothing may post to the engine once the wait is over.
+    job->wake = nullptr;
+    if (done)
+        return std::move(job->result);
+    job->stop.request_stop();
+    failure = cancelRequested ? QStringLiteral("the open was given up")
+                              : QStringLiteral("timed out while reading the file (the drive does not answer)");
+    return std::nullopt;
+}
+
+std::optional<OpenPlan> MpvEngine::Impl::ReadPlan(const QString& absolute, const QElapsedTimer& clock,
+                                                  QString& failure)
+{
+    // First the name: on storage that stopped answering even looking it up waits. Its folders'
+    // entries are then in memory for the disc lookup below.
+    const auto found = ReadInBackground<std::optional<QString>>(
+        [absolute](const std::stop_token&, ReadProgress& progress) {
+            std::optional<QString> refusal = UnplayableReason(absolute);
+            if (!refusal)
+                QFileInfo(absolute).canonicalFilePath();
+            progress.Arrived();
+            return refusal;
+        },
+        clock, failure);
+    if (!found)
+        return std::nullopt;
+    if (*found) {
+        OpenPlan refused;
+        refused.refusal = *found;
+        return refused;
+    }
+    // Which disc the file lies on is looked up on this thread: the drives' owner need not
+    // outlive a read that is given up.
+    const std::optional<CdromFile> onDisc = drives->Locate(absolute);
+    return ReadInBackground<OpenPlan>(
+        [absolute, onDisc](const std::stop_token& stop, ReadProgress& progress) {
+            return PlanOpen(FileSource{absolute, onDisc, stop, &progress});
+        },
+        clock, failure);
 }
 
 QString MpvEngine::Impl::SendLoadfile(const OpenPlan& plan, int64_t& entryId)
@@ -412,10 +572,11 @@ QString MpvEngine::Impl::WaitUntilOpen(int64_t entryId, const QElapsedTimer& clo
     // file with reason "stop").
     bool started = false;
     for (;;) {
-        const qint64 left = kLoadTimeoutMs - clock.elapsed();
-        if (left <= 0)
+        if (cancelRequested)
+            return QStringLiteral("the open was given up");
+        if (clock.elapsed() >= kLoadTimeoutMs)
             return QStringLiteral("timed out while opening the file");
-        const std::optional<MpvEvent> event = WaitEvent(clock, clock.elapsed() + left);
+        const std::optional<MpvEvent> event = WaitEvent(clock, kLoadTimeoutMs);
         if (!event)
             continue;
         switch (event->kind) {
@@ -706,6 +867,7 @@ void MpvEngine::SetCdromDrives(const ICdromDrives* drives)
 bool MpvEngine::IsValid() const { return m_impl->mpv != nullptr; }
 QString MpvEngine::OptionValue(const char* name) const { return OptionString(m_impl->mpv.get(), name); }
 LoadResult MpvEngine::Load(const QString& path) { return m_impl->Load(path); }
+void MpvEngine::CancelLoad() { m_impl->cancelRequested = m_impl->opening; }
 int MpvEngine::VideoWidth() const { return m_impl->width; }
 int MpvEngine::VideoHeight() const { return m_impl->height; }
 double MpvEngine::FrameRate() const { return m_impl->fps; }

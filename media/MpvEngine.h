@@ -3,7 +3,13 @@
 // media control needs (picture size, frame rate, length, frame count).
 //
 // Threading: construct, use and destroy on the GUI thread. libmpv's events reach the engine on
-// the GUI thread through its event pump; Load waits on the pump (5 s at most) and never polls.
+// the GUI thread through its event pump. Load reads the file's own facts (its kind, picture size,
+// length; bounded reads, see ElementaryStreamIndex.h and ProgramStreamLength.h) on a thread of its
+// own, then has libmpv open it, and waits for both with the event loop running: the window answers
+// whatever the storage's speed. Slow storage is waited for while its reads keep coming; storage
+// that gives nothing for kLoadTimeoutMs ends the open, and libmpv's own open has kLoadTimeoutMs
+// too. A read that never returns is left to its thread, which ends by itself once the kernel
+// returns it; the engine does not wait for it, at an open or at its destruction.
 //
 // Frames: a position written as frame N becomes an exact seek to the time of picture N; the frame
 // shown is the time of the picture shown, counted in pictures from the first. While playing that
@@ -37,8 +43,9 @@ class ICdromDrives;
 
 class MpvEngine final : public IMediaEngine {
 public:
-    // How long Load waits for libmpv to open a file before it reports a failure.
-    static constexpr int kLoadTimeoutMs = 5000;
+    // How long Load waits for a read of the file's facts that brings nothing, and for libmpv's open,
+    // before it reports a failure.
+    static constexpr int kLoadTimeoutMs = 10000;
 
     MpvEngine();
     ~MpvEngine() override;
@@ -57,6 +64,7 @@ public:
     QString OptionValue(const char* name) const;
 
     LoadResult Load(const QString& path) override;
+    void CancelLoad() override;
 
     int VideoWidth() const override;
     int VideoHeight() const override;

@@ -7,7 +7,11 @@
 // command table. Its handlers are spread over one source file per concern in this folder.
 //
 // Everything runs on the GUI thread. Handlers may be entered from inside the play loop, which lets
-// queued events run while the media plays; every handler leaves the members consistent.
+// queued events run while the media plays, and from inside an open, which lets them run while the
+// file opens; every handler leaves the members consistent. While a file opens nothing is open
+// (m_bOpened is false, so transport commands do nothing), a command that opens another file
+// (Open, a drop, Video CD, the command line's and the desktop's) waits for the open and runs once
+// it has finished, and closing the window gives the open up.
 
 #include "controls/SliderReport.h"
 #include "layout/LayoutDlg.h"
@@ -22,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -89,6 +94,12 @@ public:
     void InstallDesktopInput();
     // Keeps the screen on while the film plays (playing true) or lets it blank again.
     void KeepScreenOn(bool playing);
+    // While a file opens: keeps `command` (one that opens another file) to run once the open has
+    // finished, and returns true; otherwise returns false and `command` is not kept.
+    bool WaitForOpen(std::function<void()> command);
+    // Every end of the modal run (Exit, a signal, the window's close) first gives up an open that
+    // is waiting, so that the run can end at once.
+    void done(int result) override;
 
     // Operations used across the window's concerns.
     void UpdateTransportButtons(int code);
@@ -227,6 +238,7 @@ private:
     // Puts the position slider's thumb back on the film's place (the counter's number; the start
     // when nothing is open), after the slider's own handling moved it and the film did not go.
     void KeepThumbOnFilm();
+    void RunWaitingOpens();
     int VolumeLevel() const;
     void CoverScreen();
     bool KeepSizeAfterCompositor();
@@ -255,6 +267,8 @@ private:
     bool HandleSliderPageKey(QObject* watched, QKeyEvent* event);
     QPointer<QWidget> m_tabFocus;
     bool m_bTabMovesFocus = false;
+    // The commands that came while a file opened, in their order (WaitForOpen).
+    std::vector<std::function<void()>> m_waitingOpens;
 };
 
 }  // namespace td

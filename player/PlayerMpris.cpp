@@ -95,6 +95,12 @@ void PlayerMpris::SetLoop(bool loop) {
 }
 
 bool PlayerMpris::Open(const QString& localPath) {
+    // While a file opens, the desktop's Open waits for it as the window's own do, then plays the
+    // file as an Open that finds nothing opening does.
+    if (m_window.WaitForOpen([this, localPath] {
+            if (Open(localPath)) Play();
+        }))
+        return false;
     m_window.OnDropFiles({QUrl::fromLocalFile(localPath)});
     // A refused file leaves the window with the film it had, or with none.
     return m_window.m_bOpened && m_window.Player().GetFileName() == localPath;

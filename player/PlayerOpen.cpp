@@ -22,6 +22,7 @@ const char* const kOpenFilter =
 }  // namespace
 
 void CPlayerDlg::OnOpen() {
+    if (WaitForOpen([this] { OnOpen(); })) return;
     m_nMarqueePos = 1;
     bool chosen = true;
     if (!m_bDropped) {
@@ -64,20 +65,49 @@ void CPlayerDlg::OnOpen() {
 }
 
 bool CPlayerDlg::OpenChosenFile(const QString& pathName, FileLengthFrom lengthFrom) {
-    if (LoadChosenFile(pathName, lengthFrom)) return true;
-    // Refused before the film before it was closed (missing, not a film): that film stays, playing
-    // or not, with its counter, information line and buttons. Refused once it was closed (no
-    // picture, a file libmpv cannot open): nothing is open any more, and the window says so.
-    const LoadResult failure = m_player->LastLoad();
-    if (!failure.keptPrevious) ClearLoadedFile();
-    if (m_services.prompts)
-        m_services.prompts->MessageBox(this, QStringLiteral("File Open error\n%1: %2").arg(m_strFileName, failure.reason));
-    return false;
+    const bool loaded = LoadChosenFile(pathName, lengthFrom);
+    if (!loaded) {
+        // Refused before the film before it was closed (missing, not a film): that film stays,
+        // playing or not, with its counter, information line and buttons. Refused once it was
+        // closed (no picture, a file libmpv cannot open): nothing is open any more, and the window
+        // says so. A window closed while the file opened says nothing more: the program is ending.
+        const LoadResult failure = m_player->LastLoad();
+        if (!failure.keptPrevious) ClearLoadedFile();
+        if (isVisible() && m_services.prompts)
+            m_services.prompts->MessageBox(this, QStringLiteral("File Open error\n%1: %2").arg(m_strFileName, failure.reason));
+    }
+    if (!m_waitingOpens.empty()) QMetaObject::invokeMethod(this, [this] { RunWaitingOpens(); }, Qt::QueuedConnection);
+    return loaded;
+}
+
+bool CPlayerDlg::WaitForOpen(std::function<void()> command) {
+    if (!m_player->IsOpening()) return false;
+    m_waitingOpens.push_back(std::move(command));
+    return true;
+}
+
+void CPlayerDlg::RunWaitingOpens() {
+    // Each runs to its end, its own open included, before the next; one that comes meanwhile
+    // joins the end of the line. Run from inside another open (this call came late), they go on
+    // waiting: that open's end runs them.
+    while (!m_waitingOpens.empty() && isVisible() && !m_player->IsOpening()) {
+        const std::function<void()> command = std::move(m_waitingOpens.front());
+        m_waitingOpens.erase(m_waitingOpens.begin());
+        command();
+    }
+    if (!isVisible()) m_waitingOpens.clear();
 }
 
 bool CPlayerDlg::LoadChosenFile(const QString& pathName, FileLengthFrom lengthFrom) {
+    // Nothing is open while the file opens: the open lets other handlers run, and the transport
+    // commands among them must find no file. A refusal that kept the film before gives it back.
+    const bool opened = m_bOpened;
+    m_bOpened = false;
     m_player->SetFileName(m_strFileName);
-    if (!m_player->LastLoad().ok) return false;
+    if (!m_player->LastLoad().ok) {
+        if (m_player->LastLoad().keptPrevious) m_bOpened = opened;
+        return false;
+    }
     m_bOpened = true;
     NcngSizeState = true;
     KillTimer(kAnimationTimer);

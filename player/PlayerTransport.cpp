@@ -105,4 +105,9 @@ void CPlayerDlg::OnExit() {
     EndDialog(IDOK);
 }
 
+void CPlayerDlg::done(int result) {
+    m_player->CancelOpen();
+    CLayoutDlg::done(result);
+}
+
 }  // namespace td

@@ -38,6 +38,7 @@ QString TrackFolder(const QString& mountPoint)
 }  // namespace
 
 void CPlayerDlg::OnVcdOpen() {
+    if (WaitForOpen([this] { OnVcdOpen(); })) return;
     m_nMarqueePos = 1;
 
     // The mount point of the first mounted CD-ROM stands for the drive's name.

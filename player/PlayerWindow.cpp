@@ -115,6 +115,7 @@ void CPlayerDlg::dropEvent(QDropEvent* event) {
 }
 
 void CPlayerDlg::OnDropFiles(const QList<QUrl>& urls) {
+    if (WaitForOpen([this, urls] { OnDropFiles(urls); })) return;
     if (urls.size() != 1 || !urls.front().isLocalFile()) {
         if (m_services.prompts) m_services.prompts->MessageBox(this, QStringLiteral("One file at a time, please."));
         return;

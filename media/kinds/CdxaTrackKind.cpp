@@ -22,7 +22,7 @@ bool PlanCdxa(const FileSource& source, OpenPlan& plan)
     plan.readByLibmpv = false;
     CdxaStream track;
     if (track.Open(source.path))
-        TakeProgramStreamLength(MeasureProgramStream(track), plan);
+        TakeProgramStreamLength(MeasureProgramStream(track, source), plan);
     return true;
 }
 

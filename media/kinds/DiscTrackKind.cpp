@@ -28,7 +28,7 @@ bool PlanDiscTrack(const FileSource& source, OpenPlan& plan)
     plan.bytes = VcdTrackReader::FileLength(*extent);
     VcdTrackReader track;
     if (track.Open(file.device, file.pathOnDisc))
-        TakeProgramStreamLength(MeasureProgramStream(track), plan);
+        TakeProgramStreamLength(MeasureProgramStream(track, source), plan);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "media/ElementaryStreamIndex.h"
 #include "media/kinds/FileKinds.h"
+#include "media/kinds/ProgramStreamTrack.h"
 
 namespace td {
 
@@ -16,7 +17,8 @@ bool IsElementary(const FileSource& source)
 
 bool PlanElementary(const FileSource& source, OpenPlan& plan)
 {
-    plan.stream = ElementaryStreamIndex::Scan(source.path);
+    SourceReader reader(source);
+    plan.stream = ElementaryStreamIndex::Measure(ReadsOf(reader.File()), reader.File().Size());
     if (plan.stream && plan.stream->frameRate > 0)
         plan.length = FilmLength{plan.stream->frameRate, plan.stream->frameCount};
     if (plan.stream && plan.stream->width > 0) {

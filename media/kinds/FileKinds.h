@@ -13,6 +13,7 @@
 //
 // Thread: any; the rules keep no state (a plan reads the file, or the disc, it is given).
 
+#include "media/FileFactReader.h"
 #include "media/OpenPlan.h"
 #include "platform/CdromDrives.h"
 
@@ -20,6 +21,7 @@
 
 #include <optional>
 #include <span>
+#include <stop_token>
 
 namespace td {
 
@@ -34,10 +36,13 @@ enum class FileKind {
 };
 
 // Where a file to open lies: its path and, when it is on a mounted CD-ROM, its device and its
-// path on the disc.
+// path on the disc; and the open it is read for, whose reads end once it is given up and mark
+// each piece that arrives (FileFactReader.h).
 struct FileSource {
     QString path;  // absolute
     std::optional<CdromFile> onDisc;
+    std::stop_token stop;
+    ReadProgress* progress = nullptr;  // null: nobody follows the reads
 };
 
 struct FileKindRules {

@@ -58,7 +58,9 @@ bool IsProgramStream(const FileSource& source)
 
 bool PlanProgramStream(const FileSource& source, OpenPlan& plan)
 {
-    const std::optional<ProgramStreamLength> measured = ProgramStreamLengthReader::Measure(source.path);
+    SourceReader reader(source);
+    const std::optional<ProgramStreamLength> measured =
+        ProgramStreamLengthReader::Measure(ReadsOf(reader.File()), reader.File().Size());
     TakeProgramStreamLength(measured, plan);
     if (measured && !measured->timeStamped) {
         // Without time stamps libmpv can neither time nor seek the packed stream: it plays the

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -498,6 +499,49 @@ TEST_F(EngineTest, NewLoadReplacesAPlayingFile)
     EXPECT_EQ(SettleOn(40), 40);
     LoadOk(Media("clip640.mpg"));
     EXPECT_EQ(engine->FrameCount(), 75);
+    EXPECT_EQ(SettleOn(0), 0);
+}
+
+// Load waits with the event loop running: a timer fires and a posted call runs inside it. Inside
+// it nothing is loaded, a nested Load is refused at once, and CancelLoad makes the open give up
+// with nothing loaded and the previous film closed; the next Load opens as ever.
+TEST_F(EngineTest, LoadRunsTheEventLoopRefusesANestedLoadAndCanBeGivenUp)
+{
+    LoadOk(Media("clip352.mpg"));
+    engine->Play();
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(0);
+    td::LoadResult nested{true, {}};
+    bool sawNothingLoaded = false;
+    QMetaObject::invokeMethod(
+        &timer,
+        [&] {
+            sawNothingLoaded = engine->VideoWidth() == 0 && engine->FrameCount() == 0 &&
+                               engine->State() == EngineState::Stopped;
+            nested = engine->Load(Media("clip640.mpg"));
+        },
+        Qt::QueuedConnection);
+    LoadOk(Media("clip.m1v"));
+    timer.stop();
+    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(sawNothingLoaded);
+    EXPECT_FALSE(nested.ok);
+    EXPECT_EQ(engine->VideoWidth(), 352);
+    EXPECT_EQ(engine->FrameCount(), 120);
+    EXPECT_EQ(SettleOn(0), 0);
+
+    engine->Play();
+    QMetaObject::invokeMethod(&timer, [&] { engine->CancelLoad(); }, Qt::QueuedConnection);
+    const td::LoadResult given = engine->Load(Media("clip640.mpg"));
+    EXPECT_FALSE(given.ok);
+    EXPECT_FALSE(given.reason.isEmpty());
+    EXPECT_EQ(engine->VideoWidth(), 0);
+    EXPECT_EQ(engine->State(), EngineState::Stopped);
+    engine->CancelLoad();  // with no open waiting: nothing happens, the next one opens
+    LoadOk(Media("clip640.mpg"));
+    EXPECT_EQ(engine->VideoWidth(), 640);
     EXPECT_EQ(SettleOn(0), 0);
 }
 

@@ -128,37 +128,30 @@ TEST(EventPumpTest, ThreadCarriesTheSourcesEventsAndStopsWhenWoken)
     pump.Stop();
 }
 
-// A load blocking the GUI thread waits on the pump: a picture signal wakes it first, then the
-// queued events one at a time in order, and with nothing to report it gives up at the timeout.
-TEST(EventPumpTest, WaitReportsPicturesFirstThenEventsInOrderThenTimesOut)
+// A load takes its events itself, one at a time in order, while the event loop runs: the batch's
+// call still wakes the loop, and an event pushed from another thread wakes it too.
+TEST(EventPumpTest, TakeOneHandsEventsOverInOrderAndTheirCallWakesTheLoop)
 {
     QObject context;
-    EventPump pump(&context, [] {});
-    using Reason = EventPump::Wake::Reason;
-
-    const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(pump.Wait(std::chrono::milliseconds(50)).reason, Reason::Timeout);
-    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(45));
+    int calls = 0;
+    EventPump pump(&context, [&calls] { ++calls; });
+    EXPECT_FALSE(pump.TakeOne().has_value());
 
     pump.Push(Start(7));
     pump.Push(Start(8));
-    pump.NotifyPicture();
-    EXPECT_EQ(pump.Wait(std::chrono::milliseconds(0)).reason, Reason::Picture);
-    const EventPump::Wake first = pump.Wait(std::chrono::milliseconds(0));
-    ASSERT_EQ(first.reason, Reason::Event);
-    EXPECT_EQ(first.event.entry, 7);
-    EXPECT_EQ(pump.Wait(std::chrono::milliseconds(0)).event.entry, 8);
-    EXPECT_EQ(pump.Wait(std::chrono::milliseconds(0)).reason, Reason::Timeout);
+    EXPECT_EQ(pump.TakeOne()->entry, 7);
+    EXPECT_EQ(pump.TakeOne()->entry, 8);
+    EXPECT_FALSE(pump.TakeOne().has_value());
 
-    // An event pushed from another thread while the load waits wakes it at once.
     std::thread late([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         pump.Push(Start(9));
     });
-    const EventPump::Wake woken = pump.Wait(std::chrono::seconds(10));
+    std::optional<MpvEvent> woken;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (woken = pump.TakeOne()).has_value(); }, 10000));
     late.join();
-    EXPECT_EQ(woken.reason, Reason::Event);
-    EXPECT_EQ(woken.event.entry, 9);
+    EXPECT_EQ(woken->entry, 9);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls == 2; }, 5000));
 }
 
 int main(int argc, char** argv)

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 using td::CdxaStream;
@@ -207,6 +211,89 @@ TEST(ElementaryStreamIndexTest, RejectsStreamsWithoutASequenceHeaderAndBadRates)
     EXPECT_EQ(bad->DurationSeconds(), 0);
 }
 
+// A group of pictures' header whose time code names picture `number` at `nominal` pictures a
+// second; drop-frame numbering (29.97) skips two numbers each minute except every tenth.
+QByteArray GroupHeader(int64_t number, int nominal, bool dropFrame)
+{
+    if (dropFrame) {
+        const int64_t tens = number / 17982, rest = number % 17982;
+        number += 18 * tens + (rest > 1 ? 2 * ((rest - 2) / 1798) : 0);
+    }
+    const int pictures = static_cast<int>(number % nominal);
+    const int64_t seconds = number / nominal;
+    const int s = static_cast<int>(seconds % 60), m = static_cast<int>(seconds / 60 % 60),
+              h = static_cast<int>(seconds / 3600 % 24);
+    QByteArray bytes("\x00\x00\x01\xb8", 4);
+    bytes += static_cast<char>((dropFrame ? 0x80 : 0) | (h << 2) | (m >> 4));
+    bytes += static_cast<char>(((m & 0x0F) << 4) | 0x08 | (s >> 3));
+    bytes += static_cast<char>(((s & 0x07) << 5) | (pictures >> 1));
+    bytes += static_cast<char>(((pictures & 1) << 7) | 0x40);
+    return bytes;
+}
+
+// Storage in memory that tells how much was read, and reads slower than the index's budget for a
+// whole count allows when asked to.
+struct Storage {
+    QByteArray bytes;
+    bool slow = false;
+    int64_t read = 0;
+    ElementaryStreamIndex::ReadAt Reads()
+    {
+        return [this](int64_t offset, char* buffer, int64_t count) -> int64_t {
+            if (offset < 0 || offset > bytes.size())
+                return -1;
+            if (slow)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const int64_t n = std::min<int64_t>(count, bytes.size() - offset);
+            std::memcpy(buffer, bytes.constData() + offset, static_cast<size_t>(n));
+            read += n;
+            return n;
+        };
+    }
+};
+
+// A stream of 6 MiB and more, beyond what is read whole on slow storage, is measured from its two
+// ends by its time codes where they count its pictures; where they count something else (shown
+// frames of repeated fields), its length comes from its size. Quick storage counts every picture.
+TEST(ElementaryStreamIndexTest, LongStreamOnSlowStorageIsMeasuredFromItsEnds)
+{
+    struct Case {
+        const char* name;
+        int rateCode;
+        int nominal;
+        bool dropFrame;
+        int timeCodeStep;  // time code pictures for every 12 coded pictures
+        bool slow;
+        bool exact;        // the count is the true one; otherwise within 5 %
+    };
+    const Case cases[] = {
+        {"time codes at 25", 3, 25, false, 12, true, true},
+        {"drop-frame time codes at 29.97 across minutes", 4, 30, true, 12, true, true},
+        {"time codes of shown frames", 4, 30, true, 15, true, false},
+        {"quick storage", 4, 30, true, 15, false, true},
+    };
+    for (const Case& c : cases) {
+        Storage storage;
+        storage.slow = c.slow;
+        storage.bytes = SequenceHeader(c.rateCode);
+        int64_t pictures = 0;
+        for (int group = 0; storage.bytes.size() < 6 << 20; ++group) {
+            storage.bytes += GroupHeader(int64_t{group} * c.timeCodeStep, c.nominal, c.dropFrame);
+            for (int i = 0; i < 12; ++i, ++pictures)
+                storage.bytes += Picture(0, 2500);
+        }
+        const auto info = ElementaryStreamIndex::Measure(storage.Reads(), storage.bytes.size());
+        ASSERT_TRUE(info) << c.name;
+        EXPECT_GT(pictures, 2000) << c.name;  // more than a minute at 29.97
+        if (c.exact)
+            EXPECT_EQ(info->frameCount, pictures) << c.name;
+        else
+            EXPECT_NEAR(static_cast<double>(info->frameCount), static_cast<double>(pictures), pictures * 0.05) << c.name;
+        if (c.slow)
+            EXPECT_LT(storage.read, storage.bytes.size() / 2) << c.name;
+    }
+}
+
 TEST_F(ReaderTest, IndexSeesStartCodesSplitAcrossItsReads)
 {
     // The file is read in 1 MiB pieces: put picture start codes across every split position of
@@ -222,7 +309,7 @@ TEST_F(ReaderTest, IndexSeesStartCodesSplitAcrossItsReads)
     }
     const QString path = Write("split.m1v", stream);
     ASSERT_TRUE(ElementaryStreamIndex::IsElementaryVideo(path));
-    const auto info = ElementaryStreamIndex::Scan(path);
+    const auto info = ElementaryStreamIndex::Measure(path);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->frameCount, expected);
     EXPECT_FALSE(ElementaryStreamIndex::IsElementaryVideo(dir.filePath("missing.m1v")));

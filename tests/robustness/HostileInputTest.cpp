@@ -561,7 +561,7 @@ TEST(HostileBytes, SectorReaderAndPictureCounterEndOnEveryFile) {
             EXPECT_FALSE(stream.Seek(stream.Size() + 1));
             EXPECT_FALSE(stream.Seek(-1));
         }
-        const auto info = ElementaryStreamIndex::Scan(path);
+        const auto info = ElementaryStreamIndex::Measure(path);
         if (info) {
             EXPECT_GE(info->frameCount, 0);
             EXPECT_LE(info->frameCount, fileSize / 4);  // every picture needs its start code

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace td::test {
 
@@ -44,13 +46,26 @@ public:
     bool loop = false;
     double volume = 100.0;
     int playCalls = 0, pauseCalls = 0, stopCalls = 0;
+    // Runs inside the next Load (once), as the handlers that the real engine's open lets run would.
+    std::function<void()> whileOpening;
+    int cancelCalls = 0;
 
     LoadResult Load(const QString& path) override {
+        if (m_opening) return {false, QStringLiteral("another file is still opening")};
         loads << path;
         if (const auto refused = refusals.find(path.section(QLatin1Char('/'), -1)); refused != refusals.end())
             return {false, *refused, 0, true};
         m_state = EngineState::Stopped;
         m_frame = 0;
+        m_loaded = false;
+        m_cancelled = false;
+        if (whileOpening) {
+            const std::function<void()> handlers = std::exchange(whileOpening, nullptr);
+            m_opening = true;
+            handlers();
+            m_opening = false;
+        }
+        if (m_cancelled) return {false, QStringLiteral("the open was given up")};
         const auto found = media.find(path.section(QLatin1Char('/'), -1));
         if (found == media.end()) {
             m_loaded = false;
@@ -81,6 +96,11 @@ public:
         m_frame = std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, FrameCount() - 1));
         if (m_loaded) PictureReady();
     }
+    void CancelLoad() override {
+        ++cancelCalls;
+        m_cancelled = m_opening;
+    }
+    bool Opening() const { return m_opening; }
     void SetRate(double r) override { rate = r; }
     void SetLoop(bool endless) override { loop = endless; }
     void SetVolume(double percent) override { volume = percent; }
@@ -140,6 +160,8 @@ private:
     }
 
     bool m_loaded = false;
+    bool m_opening = false;
+    bool m_cancelled = false;
     FakeMedia m_media;
     mutable int64_t m_frame = 0;
     mutable EngineState m_state = EngineState::Stopped;
