@@ -150,7 +150,10 @@ void SoakWalk::Step()
     // The next action is due before this one runs: Play does not return until playback stops,
     // and the actions meant to run meanwhile come from inside its loop.
     ScheduleNext();
-    if (m_busy)
+    // While a file opens (the open lets events run) the walk waits too: its count of opens and
+    // its checks after each need the open to have ended. Commands given during an open are the
+    // window tests' part.
+    if (m_busy || m_dialog.Player().IsOpening())
         return;
     if (std::chrono::steady_clock::now() >= m_end) {
         Finish();
