@@ -503,8 +503,10 @@ TEST_F(EngineTest, NewLoadReplacesAPlayingFile)
 }
 
 // Load waits with the event loop running: a timer fires and a posted call runs inside it. Inside
-// it nothing is loaded, a nested Load is refused at once, and CancelLoad makes the open give up
-// with nothing loaded and the previous film closed; the next Load opens as ever.
+// it the film before is loaded as it was (while the new file's facts are read, as a refusal would
+// keep it) or nothing is (once libmpv opens the new one), a nested Load is refused at once, and
+// CancelLoad makes the open give up with nothing loaded and the previous film closed; the next
+// Load opens as ever.
 TEST_F(EngineTest, LoadRunsTheEventLoopRefusesANestedLoadAndCanBeGivenUp)
 {
     LoadOk(Media("clip352.mpg"));
@@ -514,19 +516,21 @@ TEST_F(EngineTest, LoadRunsTheEventLoopRefusesANestedLoadAndCanBeGivenUp)
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(0);
     td::LoadResult nested{true, {}};
-    bool sawNothingLoaded = false;
+    bool sawOldFilmOrNothing = false;
     QMetaObject::invokeMethod(
         &timer,
         [&] {
-            sawNothingLoaded = engine->VideoWidth() == 0 && engine->FrameCount() == 0 &&
-                               engine->State() == EngineState::Stopped;
+            const bool oldFilm = engine->VideoWidth() == 352 && engine->FrameCount() == 150;
+            const bool nothing = engine->VideoWidth() == 0 && engine->FrameCount() == 0 &&
+                                 engine->State() == EngineState::Stopped;
+            sawOldFilmOrNothing = oldFilm || nothing;
             nested = engine->Load(Media("clip640.mpg"));
         },
         Qt::QueuedConnection);
     LoadOk(Media("clip.m1v"));
     timer.stop();
     EXPECT_GT(ticks, 0);
-    EXPECT_TRUE(sawNothingLoaded);
+    EXPECT_TRUE(sawOldFilmOrNothing);
     EXPECT_FALSE(nested.ok);
     EXPECT_EQ(engine->VideoWidth(), 352);
     EXPECT_EQ(engine->FrameCount(), 120);
