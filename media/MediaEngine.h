@@ -49,9 +49,10 @@ public:
     // and after a failure nothing is loaded (width 0, duration 0): a file that turns out to have
     // no picture, or that libmpv cannot open.
     //
-    // While Load waits, nothing is loaded but what a refusal would keep: every other call
-    // behaves as with that, a nested Load fails at once (changing nothing), and CancelLoad (from
-    // a handler run inside Load) makes Load give up and return a failure soon, with nothing loaded.
+    // While Load waits, the previous file stays loaded as it was until the new file's facts are
+    // read (a refusal keeps it), and nothing is loaded from then on; every other call behaves
+    // accordingly. A nested Load fails at once, changing nothing, and CancelLoad (from a handler
+    // run inside Load) makes Load give up and return a failure soon, with nothing loaded.
     virtual LoadResult Load(const QString& path) = 0;
     virtual void CancelLoad() = 0;
 

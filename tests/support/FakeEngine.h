@@ -51,7 +51,7 @@ public:
     int cancelCalls = 0;
 
     LoadResult Load(const QString& path) override {
-        if (m_opening) return {false, QStringLiteral("another file is still opening")};
+        if (m_opening) return {false, QStringLiteral("another file is still opening"), 0, true};
         loads << path;
         if (const auto refused = refusals.find(path.section(QLatin1Char('/'), -1)); refused != refusals.end())
             return {false, *refused, 0, true};
