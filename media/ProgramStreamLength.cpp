@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -290,12 +291,18 @@ struct Bytes {
     int64_t size() const { return count; }
 };
 
-Bytes ReadStretch(const ProgramStreamLengthReader::ReadAt& read, int64_t offset, int64_t bytes)
+// Reads `bytes` at `offset`, in pieces of a stretch's size when `until` is given, and stops at the
+// first piece begun past it (the count then falls short).
+Bytes ReadStretch(const ProgramStreamLengthReader::ReadAt& read, int64_t offset, int64_t bytes,
+                  std::optional<std::chrono::steady_clock::time_point> until = std::nullopt)
 {
     Bytes buffer{std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(bytes)), 0};
     while (buffer.count < bytes) {
-        const int64_t n = read(offset + buffer.count, reinterpret_cast<char*>(buffer.memory.get()) + buffer.count,
-                               bytes - buffer.count);
+        if (until && std::chrono::steady_clock::now() > *until)
+            break;
+        const int64_t piece = until ? std::min(bytes - buffer.count, ProgramStreamLengthReader::kEndBytes)
+                                    : bytes - buffer.count;
+        const int64_t n = read(offset + buffer.count, reinterpret_cast<char*>(buffer.memory.get()) + buffer.count, piece);
         if (n <= 0)
             break;
         buffer.count += n;
@@ -362,7 +369,11 @@ std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const Read
             return static_cast<int64_t>(start.pictures.size());
         if (size > kMaxCountedBytes)
             return std::nullopt;
-        const Bytes whole = ReadStretch(read, 0, size);
+        // Counted where the storage reads it whole quickly; slow storage is not read whole.
+        const auto until = std::chrono::steady_clock::now() + kCountBudget;
+        const Bytes whole = ReadStretch(read, 0, size, until);
+        if (whole.size() < size && std::chrono::steady_clock::now() > until)
+            return std::nullopt;
         return static_cast<int64_t>(ParseStretch(whole.data(), whole.size()).pictures.size());
     };
 

@@ -19,6 +19,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -54,6 +55,9 @@ public:
     // How much of each end is read, and the largest stream without time stamps counted whole.
     static constexpr int64_t kEndBytes = 1 << 20;
     static constexpr int64_t kMaxCountedBytes = int64_t{64} << 20;
+    // A count that reads the stream whole gives up when the reading takes longer than this (slow
+    // storage): the length then comes from the stretches read, or is not told.
+    static constexpr std::chrono::milliseconds kCountBudget{1500};
 
     // The length of a program stream of `size` bytes; nothing when it is no MPEG program stream
     // with video, or its length cannot be told (the caller keeps libmpv's then).

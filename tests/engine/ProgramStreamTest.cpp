@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -262,6 +264,41 @@ TEST(ProgramStreamLength, WhatIsNoProgramStreamHasNoLength)
     const QByteArray packHeaderOnly("\x00\x00\x01\xba\x44", 5);
     EXPECT_FALSE(ProgramStreamLengthReader::Measure(reinterpret_cast<const uint8_t*>(packHeaderOnly.data()),
                                                     packHeaderOnly.size()));
+}
+
+// A stream without time stamps is counted whole, but only where the storage reads it quickly: on
+// slow storage its length is not told (libmpv's stands) rather than the whole file read.
+TEST(ProgramStreamLength, AStreamWithoutTimeStampsIsCountedWholeOnlyOnQuickStorage)
+{
+    const QByteArray piece = ReadMedia("nopts.mpg");
+    ASSERT_FALSE(piece.isEmpty());
+    QByteArray stream;
+    int copies = 0;
+    for (; stream.size() <= 3 * ProgramStreamLengthReader::kEndBytes; ++copies)
+        stream += piece;
+    const int64_t pictures = ProgramStreamLengthReader::Measure(reinterpret_cast<const uint8_t*>(piece.constData()),
+                                                                piece.size())->frameCount;
+    for (const bool slow : {false, true}) {
+        int64_t bytesRead = 0;
+        const auto length = ProgramStreamLengthReader::Measure(
+            [&](int64_t offset, char* buffer, int64_t bytes) -> int64_t {
+                if (slow)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                const int64_t n = std::clamp<int64_t>(stream.size() - offset, 0, bytes);
+                std::copy_n(stream.constData() + offset, n, buffer);
+                bytesRead += n;
+                return n;
+            },
+            stream.size());
+        if (slow) {
+            EXPECT_FALSE(length.has_value());
+            EXPECT_LT(bytesRead, stream.size() * 2);  // the start, and of the whole no more than began in time
+        } else {
+            ASSERT_TRUE(length.has_value());
+            EXPECT_FALSE(length->timeStamped);
+            EXPECT_EQ(length->frameCount, pictures * copies);
+        }
+    }
 }
 
 TEST(ProgramStreamVideo, HandsOutTheBareVideoStreamOfAStreamWithoutTimeStamps)
