@@ -48,6 +48,8 @@ AviVideo AviSlots::Read(const QString& path)
             video.width = stream->codecpar->width;
             video.height = stream->codecpar->height;
         }
+        if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+            video.frameRate = av_q2d(stream->avg_frame_rate);
         const int count = avformat_index_get_entries_count(stream);
         for (int k = 0; k < count; ++k)
             if (const AVIndexEntry* entry = avformat_index_get_entry(stream, k))

@@ -30,6 +30,8 @@ struct AviVideo {
     // The coded picture size the stream's header gives; 0 when unknown.
     int width = 0;
     int height = 0;
+    // The stream's picture rate from its header (slots per second); 0 when unknown.
+    double frameRate = 0;
     // The slots of the video stream the file holds (empty chunks included: each is a slot);
     // 0 when unknown (no AVI, no video stream, or more chunks than are walked).
     int64_t slotCount = 0;

@@ -412,7 +412,7 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
 
     // A loaded file must not start by itself.
     SetFlag(mpv.get(), n::kPause, true);
-    SetDouble(mpv.get(), n::kHrSeekDemuxerOffset, plan.mpegVideo ? kMpegDemuxerOffset : 0.0);
+    SetDouble(mpv.get(), n::kHrSeekDemuxerOffset, plan.mpegVideo ? kMpegDemuxerOffset : plan.seekLead);
     // Events of earlier files must not be mistaken for this load's.
     DrainEvents();
 

@@ -31,6 +31,9 @@ struct OpenPlan {
     QByteArray url;                  // what libmpv is told to open
     int64_t bytes = 0;               // the file's length as libmpv will read it
     bool mpegVideo = false;          // needs the demuxer offset for exact seeks
+    // How far before an exact seek's target the demuxer starts reading in a file whose index
+    // times its key pictures ahead of when they are shown (seconds; 0: at the target).
+    double seekLead = 0;
     const char* demuxer = nullptr;   // libavformat's demuxer, when known: no probe
     bool readByLibmpv = true;        // false when url is one of the engine's own stream protocols
     // An elementary stream's own index: libmpv numbers such a stream's pictures from 0 when it

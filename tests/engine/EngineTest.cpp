@@ -62,6 +62,8 @@ const Clip kClips[] = {
     // download cut at 60 % (no index, the last chunk cut short, the header still saying 125).
     {"longsound.avi", 320, 240, 25, 125},
     {"cut.avi", 320, 240, 25, 77},
+    // B-pictures in an AVI: each key picture shown up to two pictures after its index time.
+    {"bframes.avi", 320, 240, 25, 100},
 };
 
 std::string ClipName(const testing::TestParamInfo<Clip>& info)
@@ -759,6 +761,35 @@ TEST_F(EngineTest, SparseAviPlaysOnFromTheSlotAskedWithoutGoingBack)
     }, 8000));
     EXPECT_EQ(engine->PositionFrame(), 371);
     EXPECT_EQ(Shown(), 371);
+}
+
+TEST_F(EngineTest, PackedXvidAviSeeksAndStepsExactlyAndEndsOnItsLastPicture)
+{
+    // xvid.avi, as xvidcore writes it: B-pictures packed into the chunk after them, two slots of
+    // encoder delay (libmpv shows its first picture at 0.08 s, the engine's time 0) and its
+    // pictures 97 and 98 never written. Between, every frame shows its own picture, whether
+    // reached by a seek either way or by steps of one, and playing to the end shows the last.
+    LoadOk(Media("xvid.avi"));
+    ASSERT_EQ(engine->FrameCount(), 100);
+    for (int64_t frame : {50, 51, 52, 27, 26, 25, 3, 96, 95, 74, 75, 76, 49}) {
+        engine->SeekFrame(frame);
+        EXPECT_EQ(SettleOn(frame), frame) << "seek to frame " << frame;
+    }
+    engine->SeekFrame(19);
+    ASSERT_EQ(SettleOn(19), 19);
+    for (int64_t frame = 20; frame <= 30; ++frame) {
+        engine->SeekFrame(engine->PositionFrame() + 1);
+        EXPECT_EQ(SettleOn(frame), frame) << "step forward to frame " << frame;
+    }
+    for (int64_t frame = 29; frame >= 20; --frame) {
+        engine->SeekFrame(engine->PositionFrame() - 1);
+        EXPECT_EQ(SettleOn(frame), frame) << "step back to frame " << frame;
+    }
+    engine->SetLoop(false);
+    engine->SeekFrame(80);
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }, 8000));
+    EXPECT_EQ(SettleOn(99), 99);
 }
 
 TEST_F(EngineTest, BareNameResolvesAgainstTheCurrentDirectory)
