@@ -130,5 +130,6 @@ inline constexpr const char* kCdxaProtocol = "tdcdxa";
 inline constexpr const char* kVcdProtocol = "tdvcd";
 // The video stream of a program stream without time stamps, as an elementary stream.
 inline constexpr const char* kVideoOnlyProtocol = "tdvideo";
+inline constexpr const char* kMendedProtocol = "tdmended";
 
 }  // namespace td::mpvname

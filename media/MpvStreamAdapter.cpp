@@ -1,6 +1,7 @@
 #include "media/MpvStreamAdapter.h"
 
 #include "media/CdxaStream.h"
+#include "media/MendedProgramStream.h"
 #include "media/MpvNames.h"
 #include "media/ProgramStreamVideo.h"
 #include "media/VcdTrackReader.h"
@@ -86,11 +87,14 @@ int RegisterStreamProtocols(mpv_handle* mpv)
 {
     auto* cdxa = const_cast<char*>(n::kCdxaProtocol);
     auto* videoOnly = const_cast<char*>(n::kVideoOnlyProtocol);
+    auto* mended = const_cast<char*>(n::kMendedProtocol);
     int error = mpv_stream_cb_add_ro(mpv, n::kCdxaProtocol, cdxa, OpenFileStream<CdxaStream>);
     if (error >= 0)
         error = mpv_stream_cb_add_ro(mpv, n::kVcdProtocol, nullptr, OpenVcd);
     if (error >= 0)
         error = mpv_stream_cb_add_ro(mpv, n::kVideoOnlyProtocol, videoOnly, OpenFileStream<ProgramStreamVideo>);
+    if (error >= 0)
+        error = mpv_stream_cb_add_ro(mpv, n::kMendedProtocol, mended, OpenFileStream<MendedProgramStream>);
     return error;
 }
 
@@ -102,6 +106,11 @@ QByteArray CdxaUrl(const QString& absolutePath)
 QByteArray VideoOnlyUrl(const QString& absolutePath)
 {
     return Prefix(n::kVideoOnlyProtocol) + QFile::encodeName(absolutePath);
+}
+
+QByteArray MendedUrl(const QString& absolutePath)
+{
+    return Prefix(n::kMendedProtocol) + QFile::encodeName(absolutePath);
 }
 
 QByteArray VcdUrl(const CdromFile& file)

@@ -6,6 +6,7 @@
 //   tdcdxa://PATH          a Video CD track file (RIFF/CDXA) through the sector reader
 //   tdvcd://DEVICE/PATH    a Video CD track on a disc's device through the track reader
 //   tdvideo://PATH         the bare video stream of a program stream without time stamps
+//   tdmended://PATH        a program stream with its damaged video time stamps taken out
 //
 // Threading: the opening and the callbacks run on libmpv's demuxer thread; each opened reader is
 // used by that one thread and closed by libmpv.
@@ -29,5 +30,7 @@ QByteArray CdxaUrl(const QString& absolutePath);
 QByteArray VcdUrl(const CdromFile& file);
 // The URL that makes libmpv read the video of a program stream file alone, as an elementary stream.
 QByteArray VideoOnlyUrl(const QString& absolutePath);
+// The URL that makes libmpv read a program stream file without its damaged time stamps.
+QByteArray MendedUrl(const QString& absolutePath);
 
 }  // namespace td

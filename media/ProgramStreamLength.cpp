@@ -75,6 +75,7 @@ struct Picture {
     int temporalReference = 0;  // place in display order within its group of pictures
     int group = -1;             // which group header it follows in the stretch; -1: none yet
     std::optional<int64_t> timeStamp;
+    int64_t stampPacket = -1;   // where the packet that carries the time stamp begins
 };
 
 // What one stretch of a program stream holds of its (first) video stream.
@@ -84,6 +85,7 @@ struct Stretch {
     int height = 0;
     bool sawGroupHeader = false;
     std::vector<Picture> pictures;  // in stored order, a field pair as one picture
+    std::vector<int64_t> strayStamps;  // the packets whose time stamps were left out
 };
 
 class StretchParser {
@@ -91,7 +93,7 @@ public:
     Stretch Parse(const uint8_t* data, int64_t size)
     {
         for (const VideoPayload& payload : FindVideoPayloads(data, size)) {
-            m_packets.push_back({static_cast<int64_t>(m_video.size()), payload.timeStamp});
+            m_packets.push_back({static_cast<int64_t>(m_video.size()), payload.timeStamp, payload.packetOffset});
             m_video.insert(m_video.end(), data + payload.offset, data + payload.offset + payload.size);
         }
         return Pictures();
@@ -101,6 +103,7 @@ private:
     struct Packet {
         int64_t start;  // where its payload begins in the video stream
         std::optional<int64_t> timeStamp;
+        int64_t offset;  // where the packet begins in the stretch
     };
 
     Stretch Pictures()
@@ -127,17 +130,22 @@ private:
                     ++packet;
                 // A packet's time stamp belongs to the first picture that starts in it.
                 std::optional<int64_t> timeStamp;
-                if (!m_packets.empty() && packet != lastPacketWithPicture)
+                int64_t stampPacket = -1;
+                if (!m_packets.empty() && packet != lastPacketWithPicture) {
                     timeStamp = m_packets[packet].timeStamp;
+                    stampPacket = m_packets[packet].offset;
+                }
                 lastPacketWithPicture = packet;
                 const int temporalReference = (p[4] << 2) | (p[5] >> 6);
                 // The second field of a frame coded as two field pictures shares its place.
                 if (!stretch.pictures.empty() && stretch.pictures.back().group == group &&
                     stretch.pictures.back().temporalReference == temporalReference) {
-                    if (!stretch.pictures.back().timeStamp)
+                    if (!stretch.pictures.back().timeStamp) {
                         stretch.pictures.back().timeStamp = timeStamp;
+                        stretch.pictures.back().stampPacket = stampPacket;
+                    }
                 } else {
-                    stretch.pictures.push_back({temporalReference, group, timeStamp});
+                    stretch.pictures.push_back({temporalReference, group, timeStamp, stampPacket});
                 }
             }
         }
@@ -174,7 +182,7 @@ std::optional<VideoPayload> VideoPacketPayload(const uint8_t* p, int64_t n, int6
     }
     if (k >= n)
         return std::nullopt;
-    return VideoPayload{offset + k, n - k, timeStamp};
+    return VideoPayload{offset + k, n - k, timeStamp, offset};
 }
 
 Stretch ParseStretch(const uint8_t* data, int64_t size)
@@ -222,9 +230,13 @@ void DropStrayTimeStamps(Stretch& stretch, double frameRate)
     }
     if (std::find(agreed.begin(), agreed.end(), true) == agreed.end())
         return;
-    for (size_t k = 0; k < stamped.size(); ++k)
-        if (!agreed[k])
-            stretch.pictures[stamped[k]].timeStamp.reset();
+    for (size_t k = 0; k < stamped.size(); ++k) {
+        if (agreed[k])
+            continue;
+        Picture& picture = stretch.pictures[stamped[k]];
+        picture.timeStamp.reset();
+        stretch.strayStamps.push_back(picture.stampPacket);
+    }
 }
 
 // The time the first picture is shown: the earliest time stamp of the stretch (the stretch begins
@@ -360,8 +372,9 @@ std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const Read
     const double frameRate = start.frameRate;
     if (start.pictures.empty() || frameRate <= 0)
         return std::nullopt;
-    const auto measured = [&start](double rate, int64_t count, bool timeStamped) {
-        return ProgramStreamLength{rate, count, timeStamped, start.width, start.height};
+    std::vector<int64_t> strayStamps;
+    const auto measured = [&start, &strayStamps](double rate, int64_t count, bool timeStamped) {
+        return ProgramStreamLength{rate, count, timeStamped, start.width, start.height, strayStamps};
     };
     // Every picture of the stream, when it is small enough to read whole.
     const auto countAll = [&]() -> std::optional<int64_t> {
@@ -378,6 +391,7 @@ std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const Read
     };
 
     DropStrayTimeStamps(start, frameRate);
+    strayStamps = start.strayStamps;
     const std::optional<double> first = StartTime(start, frameRate);
     if (!first) {
         // No time stamps: count every picture, if the stream is small enough to read.
@@ -393,8 +407,12 @@ std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const Read
         tailBytes = tail.size();
         return ParseStretch(tail.data(), tail.size());
     }();
-    if (!small)
+    if (!small) {
         DropStrayTimeStamps(end, frameRate);
+        // The tail's offsets count from its own first byte.
+        for (const int64_t at : end.strayStamps)
+            strayStamps.push_back(at + size - kEndBytes);
+    }
     const std::optional<double> last = EndTime(end, frameRate);
     if (!last)
         return std::nullopt;

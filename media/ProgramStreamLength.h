@@ -33,6 +33,9 @@ struct ProgramStreamLength {
     bool timeStamped = true;   // false: no picture carries a time stamp (the count is a full count)
     int width = 0;             // the coded picture size from the first sequence header
     int height = 0;
+    // Where the packets lie (their first byte in the stream) whose video time stamps were left
+    // out as damaged, in the stretches read: a reader of the stream may take those stamps out.
+    std::vector<int64_t> strayStamps;
 };
 
 // Where the first video stream's bytes lie in a stretch of a program stream: one entry per packet
@@ -43,6 +46,7 @@ struct VideoPayload {
     int64_t offset = 0;
     int64_t size = 0;
     std::optional<int64_t> timeStamp;
+    int64_t packetOffset = 0;  // where the packet holding it begins
 };
 std::vector<VideoPayload> FindVideoPayloads(const uint8_t* data, int64_t size);
 

@@ -1,7 +1,8 @@
 // An MPEG program stream (.mpg, .vob, .dat copied as plain MPEG): read by libavformat's MPEG
 // demuxer with the demuxer offset for exact seeks. Its length comes from its own first and last
 // time stamps (libmpv's is short of its last pictures, or missing); one without any time stamp is
-// played as its bare video stream, timed by its pictures like an elementary stream.
+// played as its bare video stream, timed by its pictures like an elementary stream. One with a
+// damaged video time stamp is read with that stamp taken out (MendedProgramStream.h).
 
 #include "media/MpvStreamAdapter.h"
 #include "media/ProgramStreamLength.h"
@@ -69,6 +70,9 @@ bool PlanProgramStream(const FileSource& source, OpenPlan& plan)
         plan.readByLibmpv = false;
         plan.demuxer = nullptr;  // probed, as every elementary stream is
         plan.stream = ElementaryStreamInfo{0, 0, measured->frameRate, measured->frameCount};
+    } else if (measured && !measured->strayStamps.empty()) {
+        plan.url = MendedUrl(source.path);
+        plan.readByLibmpv = false;
     }
     return true;
 }

@@ -58,6 +58,9 @@ const Clip kClips[] = {
     {"vob2997.mpg", 320, 240, 30000.0 / 1001, 249},
     {"tailnopts.mpg", 320, 240, 30000.0 / 1001, 29},
     {"nopts.mpg", 320, 240, 30, 24},
+    // The time stamp of its picture 26 damaged (about 47,723 s): exact seeks to 27 and 28 showed
+    // picture 26 while libmpv read it.
+    {"badlastpts.mpg", 320, 240, 30000.0 / 1001, 29},
     // AVIs whose length libmpv takes from elsewhere: sound 24 ms longer than the pictures, and a
     // download cut at 60 % (no index, the last chunk cut short, the header still saying 125).
     {"longsound.avi", 320, 240, 25, 125},

@@ -4,6 +4,7 @@
 
 #include "media/CdxaStream.h"
 #include "media/ElementaryStreamIndex.h"
+#include "media/MendedProgramStream.h"
 #include "media/ProgramStreamLength.h"
 #include "media/ProgramStreamVideo.h"
 
@@ -324,6 +325,84 @@ TEST(ProgramStreamVideo, HandsOutTheBareVideoStreamOfAStreamWithoutTimeStamps)
     EXPECT_FALSE(video.Seek(bytes.size() + 1));
     EXPECT_FALSE(td::ProgramStreamVideo().Open(Media("empty.mpg")));
     EXPECT_FALSE(td::ProgramStreamVideo().Open(Media("text.mpg")));
+}
+
+TEST(MendedProgramStream, TakesTheDamagedTimeStampOutAndLeavesEveryOtherByte)
+{
+    // badlastpts.mpg: its picture 26's stamp reads about 47,723 s. The length reader leaves it
+    // out; the mended stream hands out the file with that one packet's stamp taken out.
+    const QByteArray original = ReadMedia("badlastpts.mpg");
+    ASSERT_FALSE(original.isEmpty());
+    const auto length = ProgramStreamLengthReader::Measure(Media("badlastpts.mpg"));
+    ASSERT_TRUE(length.has_value());
+    ASSERT_EQ(length->strayStamps.size(), 1u);
+    const std::vector<Stamp> stamps = VideoStamps(original);
+    const auto damaged = std::find_if(stamps.begin(), stamps.end(), [](const Stamp& s) { return s.ticks > kWrap / 4; });
+    ASSERT_NE(damaged, stamps.end());
+    EXPECT_EQ(length->strayStamps.front(), damaged->at - 9) << "the packet of the damaged stamp";
+
+    td::MendedProgramStream mended;
+    ASSERT_TRUE(mended.Open(Media("badlastpts.mpg")));
+    EXPECT_EQ(mended.Mended(), 1);
+    ASSERT_EQ(mended.Size(), original.size());
+    QByteArray bytes(mended.Size(), '\0');
+    ASSERT_EQ(mended.Read(bytes.data(), bytes.size()), bytes.size());
+    std::vector<Stamp> left = stamps;
+    left.erase(left.begin() + (damaged - stamps.begin()));
+    const std::vector<Stamp> read = VideoStamps(bytes);
+    ASSERT_EQ(read.size(), left.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i].ticks, left[i].ticks) << i;
+    // Only the stamp's header differs, and it keeps its length.
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] != original[i])
+            EXPECT_TRUE(i >= damaged->at - 2 && i < damaged->at + 5) << "byte " << i;
+    // Reads starting anywhere, across the mended header, give the same bytes.
+    for (int64_t at : {int64_t{0}, int64_t{damaged->at - 3}, int64_t{damaged->at + 2}, int64_t{bytes.size() - 4}}) {
+        ASSERT_TRUE(mended.Seek(at));
+        QByteArray part(7, '\0');
+        const int64_t got = mended.Read(part.data(), part.size());
+        EXPECT_EQ(part.left(got), bytes.mid(at, got)) << at;
+    }
+    // A film without damage reads as it is.
+    td::MendedProgramStream whole;
+    ASSERT_TRUE(whole.Open(Media("vob25.mpg")));
+    EXPECT_EQ(whole.Mended(), 0);
+}
+
+TEST(MendedProgramStream, TakesTheStampsOutOfEachKindOfPacketHeader)
+{
+    const auto header = [](std::initializer_list<int> bytes) {
+        QByteArray h;
+        for (int b : bytes)
+            h.append(static_cast<char>(b));
+        return h;
+    };
+    const struct {
+        const char* what;
+        QByteArray header;
+        QByteArray mended;  // empty: left as it is
+    } cases[] = {
+        {"MPEG-2, PTS", header({0, 0, 1, 0xE0, 0, 20, 0x81, 0x80, 5, 0x21, 1, 1, 1, 1, 0xAA}),
+         header({0, 0, 1, 0xE0, 0, 20, 0x81, 0x00, 5, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xAA})},
+        {"MPEG-2, PTS and DTS",
+         header({0, 0, 1, 0xE0, 0, 20, 0x80, 0xC0, 10, 0x31, 1, 1, 1, 1, 0x11, 1, 1, 1, 1, 0xAA}),
+         header({0, 0, 1, 0xE0, 0, 20, 0x80, 0x00, 10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                 0xAA})},
+        {"MPEG-2, PTS and more fields", header({0, 0, 1, 0xE0, 0, 20, 0x80, 0x81, 8, 0x21, 1, 1, 1, 1, 0, 0, 0}), {}},
+        {"MPEG-2, no stamp", header({0, 0, 1, 0xE0, 0, 20, 0x80, 0x00, 0, 0xAA}), {}},
+        {"MPEG-1, buffer size and PTS", header({0, 0, 1, 0xE0, 0, 20, 0xFF, 0x60, 0x2E, 0x21, 1, 1, 1, 1, 0xAA}),
+         header({0, 0, 1, 0xE0, 0, 20, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x60, 0x2E, 0x0F, 0xAA})},
+        {"MPEG-1, PTS and DTS", header({0, 0, 1, 0xE0, 0, 20, 0x31, 1, 1, 1, 1, 0x11, 1, 1, 1, 1, 0xAA}),
+         header({0, 0, 1, 0xE0, 0, 20, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0xAA})},
+        {"MPEG-1, no stamp", header({0, 0, 1, 0xE0, 0, 20, 0x0F, 0xAA}), {}},
+        {"not a video packet", header({0, 0, 1, 0xC0, 0, 20, 0x81, 0x80, 5, 0x21, 1, 1, 1, 1, 0xAA}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(td::MendedProgramStream::WithoutTimeStamps(c.header).toHex().toStdString(),
+                  c.mended.toHex().toStdString());
+    }
 }
 
 }  // namespace
