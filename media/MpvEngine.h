@@ -21,13 +21,17 @@
 // streams, Video CD tracks and elementary MPEG video seek with a demuxer offset so that exact
 // seeks and back steps land on the asked picture. Elementary streams get their frame count and
 // length from their own picture index, program streams from their own first and last time stamps
-// (one without any is played as its bare video stream, timed by its pictures). Video CD track
+// (one without any is played as its bare video stream, timed by its pictures; one with a damaged
+// video time stamp at either end is read with that stamp taken out, so that no exact seek stops on
+// the picture it misplaces). Video CD track
 // files (RIFF/CDXA) are read through the sector reader, and a Video CD or Super Video CD track on
 // a mounted CD-ROM from the disc's device through the track reader. An AVI's frame count is the
 // video chunks its data holds (not its sound's length, nor the length its header gives when the
 // file was cut short), and its playback ends on its last one; in an AVI whose index leaves slots
 // empty, frame N is a slot: it shows the last real picture at or before it, and the position
-// stays N until playback reaches the next picture.
+// stays N until playback reaches the next picture. AVI exact seeks start the demuxer 16 pictures
+// early: with B-pictures an AVI's index times a key picture up to a few pictures before it is
+// shown, and a seek just after that time would start from it and show it.
 //
 // Video: nothing is drawn unless asked. Whoever shows the video should call RenderFrame from the
 // frame-ready callback; while no callback is set the engine takes each new picture itself, without

@@ -766,6 +766,29 @@ TEST_F(EngineTest, SparseAviPlaysOnFromTheSlotAskedWithoutGoingBack)
     EXPECT_EQ(Shown(), 371);
 }
 
+TEST_F(EngineTest, BFrameAviStepsAndSecondSeeksAroundItsKeyPicturesShowThePictureNamed)
+{
+    // bframes.avi's key pictures are shown at 27, 51 and 75, two pictures after their index
+    // times: each step of one across them, either way, and each seek in seconds that lands
+    // just before one (fast forward's and rewind's) shows the picture the counter names.
+    LoadOk(Media("bframes.avi"));
+    engine->SeekFrame(45);
+    ASSERT_EQ(SettleOn(45), 45);
+    for (int64_t frame = 46; frame <= 54; ++frame) {
+        engine->SeekFrame(engine->PositionFrame() + 1);
+        EXPECT_EQ(SettleOn(frame), frame) << "step forward to frame " << frame;
+    }
+    for (int64_t frame = 53; frame >= 45; --frame) {
+        engine->SeekFrame(engine->PositionFrame() - 1);
+        EXPECT_EQ(SettleOn(frame), frame) << "step back to frame " << frame;
+    }
+    for (const double seconds : {1.0, 1.96, 2.04, 3.0, 2.92, 3.92, 0.04}) {
+        const int64_t frame = std::llround(seconds * 25);
+        engine->SeekSeconds(seconds);
+        EXPECT_EQ(SettleOn(frame), frame) << "seek to " << seconds << " s";
+    }
+}
+
 TEST_F(EngineTest, PackedXvidAviSeeksAndStepsExactlyAndEndsOnItsLastPicture)
 {
     // xvid.avi, as xvidcore writes it: B-pictures packed into the chunk after them, two slots of
