@@ -2,11 +2,12 @@
 // a user, for bench/run-bench. It is a separate program so that the product gains nothing for the
 // benchmark's sake; the window, the engine and every handler are the product's own.
 //
-//   td-bench-player play CLIP WIDTH HEIGHT
+//   td-bench-player play CLIP WIDTH HEIGHT [woven]
 //       Starts like the program (logo from ./example/Logo256.avi), opens CLIP through the Open
 //       command (the file dialog answered with CLIP), sets loop mode, presses Play and, once
 //       playing, resizes the window so that the picture is WIDTH x HEIGHT. Plays until killed.
-//       Prints "picture WxH" when the size is set.
+//       Prints "picture WxH" when the size is set. With "woven", deinterlacing is turned off
+//       first, as the D key does, so that interlaced pictures are drawn as they are stored.
 //   td-bench-player startup
 //       Prints the milliseconds from the process's start to the first painted logo picture, exits.
 
@@ -84,7 +85,7 @@ private:
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: td-bench-player play CLIP WIDTH HEIGHT | td-bench-player startup\n");
+    std::fprintf(stderr, "usage: td-bench-player play CLIP WIDTH HEIGHT [woven] | td-bench-player startup\n");
     return 2;
 }
 
@@ -97,8 +98,9 @@ int main(int argc, char** argv) {
     const QStringList args = QApplication::arguments();
     const QString mode = args.value(1);
     if (!(mode == QLatin1String("startup") && args.size() == 2) &&
-        !(mode == QLatin1String("play") && args.size() == 5))
+        !(mode == QLatin1String("play") && (args.size() == 5 || (args.size() == 6 && args.value(5) == QLatin1String("woven")))))
         return Usage();
+    const bool woven = args.value(5) == QLatin1String("woven");
 
     td::CPlayerApp::SetColorScheme(1);
     td::MpvEngine engine;
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
             return;
         }
         window.Player().SetPlayCount(0);  // play again and again, as loop mode does
+        if (woven) window.OnDeinterlace();
         // Once playing, give the picture the asked size by resizing the whole window.
         QTimer::singleShot(300, &window, [&] {
             QWidget* control = window.GetDlgItem(td::IDC_PLAYER);

@@ -19,10 +19,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace td {
 
 enum class EngineState { Stopped, Paused, Playing };
+
+// One sound track of a file, as the file describes it. Any text the file does not give is empty,
+// any number it does not give is 0.
+struct SoundTrack {
+    QString language;  // the file's language tag ("fra", "en", ...)
+    QString title;     // the file's name for the track
+    QString codec;     // the coding, in the playback library's short words ("mp2", "ac3", ...)
+    int channels = 0;
+    int sampleRate = 0;  // samples a second
+};
 
 struct LoadResult {
     bool ok = false;
@@ -85,6 +96,25 @@ public:
     // Stop halts playback; the position stays where it is until it is written.
     virtual void Stop() = 0;
     virtual EngineState State() const = 0;       // Stopped also once the end of the file is reached
+
+    // Interlaced pictures. While on (the default), each picture the file flags as interlaced is
+    // deinterlaced as it is drawn: one picture out for each picture in, at its own time, so frame
+    // numbers, steps and seeks are as without it; pictures flagged progressive are drawn as they
+    // are stored. The setting holds for the file loaded and every later one until changed; where a
+    // change alters the loaded file's pictures, the picture at the position shown is drawn again
+    // the new way (the position and the state do not change).
+    virtual void SetDeinterlace(bool on) = 0;
+    virtual bool Deinterlace() const = 0;
+
+    // The loaded file's sound tracks in the file's order (empty when nothing is loaded or the
+    // file has no sound), the index in that list of the one that plays (-1 when none does), and
+    // the choice of another: it plays from the position shown on, the position and the state do
+    // not change, and an index out of the list does nothing. Each load starts with the file's own
+    // choice of track (the one
+    // it marks as its default, otherwise its first).
+    virtual std::vector<SoundTrack> SoundTracks() const = 0;
+    virtual int CurrentSoundTrack() const = 0;
+    virtual void SelectSoundTrack(int index) = 0;
 
     // Video output. The callback runs on the GUI thread whenever a new picture is ready to be drawn:
     // after a load, after each seek and for each picture played. It is posted, never called from

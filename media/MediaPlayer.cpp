@@ -106,6 +106,22 @@ void CMediaPlayer::SetVolume(double percent) {
     if (m_engine) m_engine->SetVolume(percent);
 }
 
+void CMediaPlayer::SetDeinterlace(bool on) {
+    if (m_engine) m_engine->SetDeinterlace(on);
+}
+
+std::vector<SoundTrack> CMediaPlayer::GetSoundTracks() const {
+    return m_engine ? m_engine->SoundTracks() : std::vector<SoundTrack>{};
+}
+
+int CMediaPlayer::GetSoundTrack() const {
+    return m_engine ? m_engine->CurrentSoundTrack() : -1;
+}
+
+void CMediaPlayer::SetSoundTrack(int index) {
+    if (m_engine) m_engine->SelectSoundTrack(index);
+}
+
 void CMediaPlayer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     m_surface->Paint(painter);

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace td {
 
@@ -64,6 +65,14 @@ public:
     void Stop();
     // Audio output volume, 0..100 percent.
     void SetVolume(double percent);
+    // Interlaced pictures deinterlaced as they are drawn (IMediaEngine::SetDeinterlace): for the
+    // file loaded and every later one.
+    void SetDeinterlace(bool on);
+    // The loaded file's sound tracks, the index of the one that plays (-1: none) and the choice
+    // of another, as the engine has them (IMediaEngine::SoundTracks).
+    std::vector<SoundTrack> GetSoundTracks() const;
+    int GetSoundTrack() const;
+    void SetSoundTrack(int index);
 
 signals:
     // A mouse click on the picture: button 1 left, 2 right, 4 middle; shift state 1 Shift,

@@ -55,6 +55,7 @@ MpvHandle CreateEmbeddedMpv(QString& error)
         {n::kCoverArtAuto, n::kNo},
         {n::kAutoloadFiles, n::kNo},
         {n::kResumePlayback, n::kNo},
+        {n::kResetOnNextFile, n::kAudioTrack},
         {n::kAccessReferences, n::kNo},
         {n::kDemuxerLavfOptions, lavfOptions.constData()},
         {n::kLoadStatsOverlay, n::kNo},

@@ -4,6 +4,7 @@
 #include "media/EventPump.h"
 #include "media/FileClassifier.h"
 #include "media/FileFactReader.h"
+#include "media/InterlaceHint.h"
 #include "media/MpvCore.h"
 #include "media/MpvEventSource.h"
 #include "media/MpvNames.h"
@@ -104,6 +105,11 @@ public:
     void Stop();
     EngineState State() const;
     bool RenderFrame(QImage& target);
+    void SetDeinterlace(bool on);
+    // The file's sound tracks, with libmpv's number of each in `numbers` and the index of the one
+    // that plays in `current` (-1 when none does).
+    std::vector<SoundTrack> ReadSoundTracks(std::vector<int64_t>* numbers, int* current) const;
+    void SelectSoundTrack(int index);
 
     // Load, step by step.
     std::optional<OpenPlan> ReadPlan(const QString& absolute, const QElapsedTimer& clock, QString& failure);
@@ -182,6 +188,16 @@ public:
     // number when none is held.
     std::vector<int64_t> realSlots;
     double heldTime = kNoTime;
+    // Whether interlaced pictures are deinterlaced; for the engine's whole life, not per file.
+    bool deinterlace = true;
+    // Whether the loaded file can hold interlaced pictures (InterlaceHint.h), and whether the
+    // deinterlacer is in its video chain: while both the choice and the file ask for it.
+    bool fileMayInterlace = true;
+    bool deinterlacerIn = false;
+    // The film was at its end when the deinterlacing changed: libmpv draws the last picture again
+    // by seeking to it, which ends its report of the end, but Play must still start from the
+    // start. Until the next seek.
+    bool endBeforeRedraw = false;
 };
 
 MpvEngine::Impl::Impl()
@@ -360,6 +376,7 @@ void MpvEngine::Impl::Unload()
     play = Playback{};
     realSlots.clear();
     heldTime = kNoTime;
+    endBeforeRedraw = false;
 }
 
 LoadResult MpvEngine::Impl::Load(const QString& path)
@@ -416,6 +433,8 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
     // Events of earlier files must not be mistaken for this load's.
     DrainEvents();
 
+    // A track read from the disc's device is not read twice to learn it (its file may not read).
+    fileMayInterlace = plan.url.startsWith(n::kVcdProtocol) || MayHoldInterlacedPictures(QFileInfo(path).absoluteFilePath());
     int64_t entryId = -1;
     if (QString error = SendLoadfile(plan, entryId); !error.isEmpty())
         return Abandon(error);
@@ -548,6 +567,9 @@ QString MpvEngine::Impl::SendLoadfile(const OpenPlan& plan, int64_t& entryId)
     options << n::kLavfOnly << n::kEndNone;
     if (plan.demuxer)
         options << QByteArray(n::kDemuxerFormat) + '=' + plan.demuxer;
+    // The video chain of this file: with the deinterlacer where it may have work.
+    deinterlacerIn = deinterlace && fileMayInterlace;
+    options << QByteArray(n::kVideoFilters) + '=' + (deinterlacerIn ? n::kDeinterlaceFilter : "");
     const QByteArray joined = options.join(',');
     const char* command[] = {n::kLoadfile, plan.url.constData(), n::kReplace,
                              joined.isEmpty() ? nullptr : joined.constData(), nullptr};
@@ -753,6 +775,7 @@ void MpvEngine::Impl::SeekExact(double seconds)
         return;
     play.AskSeek(seconds, number);
     heldTime = kNoTime;
+    endBeforeRedraw = false;
     seekClock.start();
 }
 
@@ -801,7 +824,7 @@ void MpvEngine::Impl::Play()
     // At the end, Play starts again from the beginning; but a seek asked for and not yet carried
     // out (fast forward's, to the last second) takes the film away from the end by itself, and
     // libmpv reports the end until it runs.
-    if (!play.SeekInFlight() && GetFlag(mpv.get(), n::kEofReached)) {
+    if (!play.SeekInFlight() && (endBeforeRedraw || GetFlag(mpv.get(), n::kEofReached))) {
         // Until the restart has shown its first picture libmpv still reports the end.
         play.restarting = true;
         SeekExact(origin);
@@ -854,6 +877,115 @@ bool MpvEngine::Impl::RenderFrame(QImage& target)
     return drawn;
 }
 
+// --- Interlacing and sound tracks ---------------------------------------------------------------
+
+// The deinterlacer is libavfilter's bwdif in its one-picture-for-each mode, touching only pictures
+// flagged interlaced (MpvNames.h). libmpv's own deinterlace option gives two pictures for each
+// (yadif sending fields: 120 pictures of a 60-picture clip), and libavfilter's w3fdif always does;
+// frame numbers would lose their meaning. Among those that give one for each, measured here by
+// bench/compare-deinterlacers (720 x 480 interlaced MPEG-2 against the progressive pictures it was
+// made from, PSNR at the top field's moment; "woven" is the picture as stored):
+//   sideways scroll:            woven 20.7 dB, bwdif 33.2, yadif 33.3, estdif 33.6, kerndeint 17.8
+//   rotation:                   woven 28.5 dB, bwdif 35.3, yadif 36.7, estdif 37.1, kerndeint 25.9
+//   slow zoom into fine detail: woven 45.6 dB, bwdif 40.2, yadif 37.4, estdif 30.4, kerndeint 42.3
+// and per picture on one thread, beside 0.46 ms to decode it: bwdif 0.36 ms, yadif 0.58, estdif
+// 18.3, kerndeint 0.93. bwdif keeps fine detail that hardly moves best of the three that handle
+// motion (2.8 dB above yadif, where deinterlacing loses most against the stored picture), is
+// within 0.1 dB (scroll) and 1.4 dB (rotation) of yadif on motion, and costs least; estdif is too
+// slow for a film and blurs still detail; kerndeint keeps still detail but leaves moving edges
+// worse than woven. The whole player's cost is in bench/README.md.
+// bwdif holds one picture back to see the next one; libmpv's exact seeks, its end of file and the
+// engine's steps both ways stay exact with it (tests/engine/FieldsAndTracksTest.cpp).
+void MpvEngine::Impl::SetDeinterlace(bool on)
+{
+    deinterlace = on;
+    // Without a file the next load takes the choice; a file that cannot hold interlaced pictures
+    // keeps its chain without the deinterlacer either way.
+    const bool wanted = on && fileMayInterlace;
+    if (!mpv || !loaded || wanted == deinterlacerIn)
+        return;
+    deinterlacerIn = wanted;
+    DrainEvents();
+    endBeforeRedraw = endBeforeRedraw || (!play.SeekInFlight() && GetFlag(mpv.get(), n::kEofReached));
+    // libmpv draws the picture shown again through the new chain by itself. The value holds for
+    // this file only: each load names its own chain.
+    mpv_set_property_string(mpv.get(), n::kVideoFilters, wanted ? n::kDeinterlaceFilter : "");
+}
+
+namespace {
+
+// The value of `key` in a node map, or null.
+const mpv_node* Field(const mpv_node& map, const char* key)
+{
+    if (map.format != MPV_FORMAT_NODE_MAP)
+        return nullptr;
+    for (int i = 0; i < map.u.list->num; ++i)
+        if (qstrcmp(map.u.list->keys[i], key) == 0)
+            return &map.u.list->values[i];
+    return nullptr;
+}
+
+QString TextField(const mpv_node& map, const char* key)
+{
+    const mpv_node* value = Field(map, key);
+    return value && value->format == MPV_FORMAT_STRING ? QString::fromUtf8(value->u.string) : QString();
+}
+
+int64_t NumberField(const mpv_node& map, const char* key)
+{
+    const mpv_node* value = Field(map, key);
+    return value && value->format == MPV_FORMAT_INT64 ? value->u.int64 : 0;
+}
+
+bool FlagField(const mpv_node& map, const char* key)
+{
+    const mpv_node* value = Field(map, key);
+    return value && value->format == MPV_FORMAT_FLAG && value->u.flag != 0;
+}
+
+}  // namespace
+
+std::vector<SoundTrack> MpvEngine::Impl::ReadSoundTracks(std::vector<int64_t>* numbers, int* current) const
+{
+    std::vector<SoundTrack> tracks;
+    if (current)
+        *current = -1;
+    if (!loaded)
+        return tracks;
+    MpvNode list;
+    if (mpv_get_property(mpv.get(), n::kTrackList, MPV_FORMAT_NODE, list.get()) < 0 ||
+        (*list).format != MPV_FORMAT_NODE_ARRAY)
+        return tracks;
+    for (int i = 0; i < (*list).u.list->num; ++i) {
+        const mpv_node& entry = (*list).u.list->values[i];
+        if (TextField(entry, n::kTrackType) != QLatin1String(n::kTrackTypeAudio))
+            continue;
+        if (current && FlagField(entry, n::kTrackSelected))
+            *current = static_cast<int>(tracks.size());
+        if (numbers)
+            numbers->push_back(NumberField(entry, n::kTrackId));
+        SoundTrack track;
+        track.language = TextField(entry, n::kTrackLanguage);
+        track.title = TextField(entry, n::kTrackTitle);
+        track.codec = TextField(entry, n::kTrackCodec);
+        track.channels = static_cast<int>(NumberField(entry, n::kTrackChannels));
+        track.sampleRate = static_cast<int>(NumberField(entry, n::kTrackSampleRate));
+        tracks.push_back(std::move(track));
+    }
+    return tracks;
+}
+
+void MpvEngine::Impl::SelectSoundTrack(int index)
+{
+    std::vector<int64_t> numbers;
+    ReadSoundTracks(&numbers, nullptr);
+    if (index < 0 || index >= static_cast<int>(numbers.size()))
+        return;
+    // The choice holds for this file only (reset-on-next-file, MpvCore.cpp).
+    int64_t number = numbers[static_cast<size_t>(index)];
+    mpv_set_property(mpv.get(), n::kAudioTrack, MPV_FORMAT_INT64, &number);
+}
+
 // --- The engine's face: what callers use -------------------------------------------------------
 
 MpvEngine::MpvEngine() : m_impl(std::make_unique<Impl>()) {}
@@ -899,6 +1031,19 @@ void MpvEngine::Play() { m_impl->Play(); }
 void MpvEngine::Pause() { m_impl->Pause(); }
 void MpvEngine::Stop() { m_impl->Stop(); }
 EngineState MpvEngine::State() const { return m_impl->State(); }
+
+void MpvEngine::SetDeinterlace(bool on) { m_impl->SetDeinterlace(on); }
+bool MpvEngine::Deinterlace() const { return m_impl->deinterlace; }
+std::vector<SoundTrack> MpvEngine::SoundTracks() const { return m_impl->ReadSoundTracks(nullptr, nullptr); }
+
+int MpvEngine::CurrentSoundTrack() const
+{
+    int current = -1;
+    m_impl->ReadSoundTracks(nullptr, &current);
+    return current;
+}
+
+void MpvEngine::SelectSoundTrack(int index) { m_impl->SelectSoundTrack(index); }
 
 void MpvEngine::SetFrameReadyCallback(std::function<void()> callback)
 {

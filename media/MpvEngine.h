@@ -33,6 +33,9 @@
 // early: with B-pictures an AVI's index times a key picture up to a few pictures before it is
 // shown, and a seek just after that time would start from it and show it.
 //
+// Interlacing and sound: the deinterlacer is libmpv's video filter chain (MpvNames.h); the sound
+// tracks are libmpv's audio tracks of the file, chosen by their number.
+//
 // Video: nothing is drawn unless asked. Whoever shows the video should call RenderFrame from the
 // frame-ready callback; while no callback is set the engine takes each new picture itself, without
 // drawing it, so that playback keeps time with nobody watching.
@@ -90,6 +93,12 @@ public:
     void Pause() override;
     void Stop() override;
     EngineState State() const override;
+
+    void SetDeinterlace(bool on) override;
+    bool Deinterlace() const override;
+    std::vector<SoundTrack> SoundTracks() const override;
+    int CurrentSoundTrack() const override;
+    void SelectSoundTrack(int index) override;
 
     void SetFrameReadyCallback(std::function<void()> callback) override;
     bool RenderFrame(QImage& target) override;

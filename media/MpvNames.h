@@ -61,6 +61,9 @@ inline constexpr const char* kSwsBilinear = "bilinear";
 // moment (a pause, the loop, the next step) waits for the core: both stood still until libmpv's
 // video thread gave up on the picture after 200 ms, once or several times in a row.
 inline constexpr const char* kVideoLatencyHacks = "video-latency-hacks";
+// Options a user's choice sets for the file playing only: the next file starts with its own sound
+// track again, not with the number chosen in the one before.
+inline constexpr const char* kResetOnNextFile = "reset-on-next-file";
 
 // Runtime properties.
 inline constexpr const char* kPause = "pause";
@@ -75,6 +78,11 @@ inline constexpr const char* kSpeed = "speed";
 // librubberband's time stretcher here itself while the rate is not 1 (MpvCore.h, SetPlaybackRate).
 inline constexpr const char* kAudioFilters = "af";
 inline constexpr const char* kVolume = "volume";
+// The user's video filters: the deinterlacer while it is on (MpvEngine.cpp, SetDeinterlace).
+inline constexpr const char* kVideoFilters = "vf";
+// The sound track that plays (its track number; "no" for none), and every track of the file.
+inline constexpr const char* kAudioTrack = "aid";
+inline constexpr const char* kTrackList = "track-list";
 inline constexpr const char* kEofReached = "eof-reached";
 inline constexpr const char* kIdleActive = "idle-active";
 inline constexpr const char* kTimePos = "time-pos";
@@ -95,6 +103,25 @@ inline constexpr const char* kOsdLevelNone = "0";
 // which takes the rate from the speed property. (libmpv's older WSOLA filter, scaletempo, kept
 // the pitch too, but after a change from 2 to 0.5 the film went on at 0.75.)
 inline constexpr const char* kTempoFilter = "rubberband";
+// The deinterlacer: libavfilter's bwdif, one picture out for each picture in (send_frame, so
+// frame numbers keep their meaning), the field order as each picture gives it, and only pictures
+// flagged interlaced are touched (progressive ones pass unchanged). Its graph works on one thread,
+// as small pictures are decoded: with libavfilter's default of a thread for each processor it
+// took two threads more and no less CPU (a 720 x 480 clip, mpv pinned to two processors, medians
+// of three 10 s rounds: 1.68 s with them, 1.60 s without, 1.53 s with no filter). Why bwdif,
+// measured against the others: MpvEngine.cpp, SetDeinterlace.
+inline constexpr const char* kDeinterlaceFilter =
+    "lavfi=[bwdif=mode=send_frame:parity=auto:deint=interlaced]:o=[threads=1]";
+// Keys and values of a track-list entry.
+inline constexpr const char* kTrackType = "type";
+inline constexpr const char* kTrackTypeAudio = "audio";
+inline constexpr const char* kTrackId = "id";
+inline constexpr const char* kTrackSelected = "selected";
+inline constexpr const char* kTrackLanguage = "lang";
+inline constexpr const char* kTrackTitle = "title";
+inline constexpr const char* kTrackCodec = "codec";
+inline constexpr const char* kTrackChannels = "demux-channel-count";
+inline constexpr const char* kTrackSampleRate = "demux-samplerate";
 
 // The property tree under which every option's value can be read.
 inline constexpr const char* kOptionsPrefix = "options/";

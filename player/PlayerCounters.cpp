@@ -24,8 +24,17 @@ void CPlayerDlg::RefreshCounter() {
 }
 
 void CPlayerDlg::OnTimer(int id) {
-    if (id == kMarqueeTimer) MarqueeStep();
+    if (id == kMarqueeTimer && m_nMessageTicks > 0) --m_nMessageTicks;  // the message stays
+    else if (id == kMarqueeTimer) MarqueeStep();
     else if (id == kAnimationTimer) AnimateColourButtons();
+}
+
+void CPlayerDlg::ShowMessage(const QString& text) {
+    // A message needs the marquee's ticks to go away again: they run from the first open on.
+    if (!m_bOpened) return;
+    m_strMarquee = text;
+    m_nMessageTicks = kMessageTicks;
+    UpdateData(false);
 }
 
 void CPlayerDlg::MarqueeStep() {

@@ -70,6 +70,10 @@ public:
     void OnNoLoop();
     void OnViewFrame();
     void OnViewTime();
+    // Deinterlacing on or off for the rest of the run, and the loaded file's next sound track;
+    // each says what it did in a short message on the information line (keys D and #).
+    void OnDeinterlace();
+    void OnNextSoundTrack();
     // Colour themes 1 to 7, and the command of theme n (1..7) by number.
     void OnThemeRed();
     void OnThemeOrange();
@@ -161,6 +165,10 @@ public:
     QString m_strInfo;
     QString m_strUnit = QStringLiteral("Frame");
     QString m_strPathName;
+    bool m_bDeinterlace = true;  // interlaced pictures deinterlaced, from start to exit
+    // Marquee ticks a short message stays on the information line before the line scrolls on
+    // from where it stood (0: no message).
+    int m_nMessageTicks = 0;
 
     // The thirty bitmap buttons, in binding order.
     CBitmapButton* m_btnSeconds = nullptr;
@@ -199,6 +207,10 @@ public:
 
     // Timer ticks: 1 moves the information line, 2 moves the colour-button mark.
     void OnTimer(int id) override;
+
+    // Shows `text` on the information line in place of the scrolling line for kMessageTicks ticks.
+    static constexpr int kMessageTicks = 3;
+    void ShowMessage(const QString& text);
 
     // Pushes the texts held in members to their controls (the counter and the information line).
     void UpdateData(bool saveAndValidate = false);

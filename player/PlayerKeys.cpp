@@ -70,6 +70,10 @@ const std::vector<WindowKey>& WindowKeys() {
         Key("C", "speed 2", {Qt::Key_C}, Does::Command, IDC_SPEED2),
         Key("L", "loop on or off", {Qt::Key_L}, Does::EitherOf, IDC_LOOP, IDC_LOOP_OFF),
         Key("U", "counter in frames or in seconds", {Qt::Key_U}, Does::EitherOf, IDC_SECONDS, IDC_FRAMES),
+        Key("D", "deinterlacing on or off", {Qt::Key_D}, Does::Deinterlace),
+        // Shift gives # on many keyboards, none on others.
+        Key("#", "next sound track", {Qt::Key_NumberSign, QKeyCombination(Qt::ShiftModifier, Qt::Key_NumberSign)},
+            Does::SoundTrack),
         Key("1", "display size x 1", {Qt::Key_1}, Does::Command, IDC_SIZE1),
         Key("2", "display size x 2", {Qt::Key_2}, Does::Command, IDC_SIZE2),
         Key("F", "full screen", {Qt::Key_F}, Does::Command, IDC_FULL),
@@ -238,6 +242,8 @@ void CPlayerDlg::keyPressEvent(QKeyEvent* event) {
     case Does::Command:
         if (Usable(GetDlgItem(row->command))) OnCommand(row->command);
         return;
+    case Does::Deinterlace: OnDeinterlace(); return;
+    case Does::SoundTrack: OnNextSoundTrack(); return;
     case Does::Escape:
     case Does::SliderPage: return;
     }

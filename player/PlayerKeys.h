@@ -21,6 +21,8 @@ struct WindowKey {
         PressFocused, // presses the button that has the keyboard focus
         PictureMenu,  // opens the picture's context menu over the picture
         SliderPage,   // handled on the focused position or volume slider itself
+        Deinterlace,  // deinterlacing on or off (no button has it)
+        SoundTrack,   // the next sound track (no button has it)
     };
 
     QString label;  // the key as the help and the README name it

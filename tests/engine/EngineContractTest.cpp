@@ -45,6 +45,13 @@ struct Harness<test::FakeEngine> {
         engine->media.insert(QStringLiteral("clip320.mpg"), test::FakeMedia{kWidth, kHeight, kFps, kFrames});
         engine->refusals.insert(QStringLiteral("text.mpg"), QStringLiteral("not an MPEG or AVI film"));
         engine->refusals.insert(QStringLiteral("no-such-file.mpg"), QStringLiteral("file not found"));
+        // Silent, as the clip is.
+        engine->media[QStringLiteral("clip320.mpg")].sound.clear();
+        // tracks.vob: two sound tracks, MP2 mono and AC-3 stereo, of which the file says no more.
+        test::FakeMedia tracks{320, 240, 25, 50};
+        tracks.sound = {SoundTrack{{}, {}, QStringLiteral("mp2"), 1, 48000},
+                        SoundTrack{{}, {}, QStringLiteral("ac3"), 2, 48000}};
+        engine->media.insert(QStringLiteral("tracks.vob"), tracks);
         return engine;
     }
 };
@@ -249,6 +256,40 @@ TYPED_TEST(EngineContract, PlaysToTheEndStopsOnTheLastPictureAndPlayRestartsFrom
 }
 
 }  // namespace
+TYPED_TEST(EngineContract, DeinterlacingHoldsAcrossLoadsAndAChangeMovesNothing)
+{
+    EXPECT_TRUE(this->engine->Deinterlace()) << "on from the start";
+    this->engine->SetDeinterlace(false);
+    this->LoadClip();
+    EXPECT_FALSE(this->engine->Deinterlace());
+    this->engine->SeekFrame(30);
+    ASSERT_TRUE(this->SettlesOn(30));
+    this->engine->SetDeinterlace(true);
+    EXPECT_TRUE(this->engine->Deinterlace());
+    QTest::qWait(100);
+    EXPECT_EQ(this->engine->PositionFrame(), 30);
+    EXPECT_EQ(this->engine->State(), EngineState::Stopped);
+}
+
+TYPED_TEST(EngineContract, SoundTracksAreListedAndOneIsChosenForTheFileOnly)
+{
+    ASSERT_TRUE(this->engine->Load(Media("tracks.vob")).ok);
+    const std::vector<SoundTrack> tracks = this->engine->SoundTracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(tracks[0].codec, QStringLiteral("mp2"));
+    EXPECT_EQ(tracks[1].channels, 2);
+    EXPECT_EQ(this->engine->CurrentSoundTrack(), 0);
+    this->engine->SelectSoundTrack(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return this->engine->CurrentSoundTrack() == 1; }));
+    this->engine->SelectSoundTrack(5);
+    EXPECT_EQ(this->engine->CurrentSoundTrack(), 1);
+    ASSERT_TRUE(this->engine->Load(Media("tracks.vob")).ok);
+    EXPECT_EQ(this->engine->CurrentSoundTrack(), 0) << "each load starts with the file's own choice";
+    this->LoadClip();
+    EXPECT_TRUE(this->engine->SoundTracks().empty());
+    EXPECT_EQ(this->engine->CurrentSoundTrack(), -1);
+}
+
 }  // namespace td
 
 int main(int argc, char** argv)

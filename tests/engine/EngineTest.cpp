@@ -67,6 +67,9 @@ const Clip kClips[] = {
     {"cut.avi", 320, 240, 25, 77},
     // B-pictures in an AVI: each key picture shown up to two pictures after its index time.
     {"bframes.avi", 320, 240, 25, 100},
+    // Interlaced DVD pictures, deinterlaced as they are drawn (FieldsAndTracksTest.cpp has
+    // mjpegtools' 4:3 one).
+    {"interlaced.mpg", 720, 480, 30000.0 / 1001, 60},
 };
 
 std::string ClipName(const testing::TestParamInfo<Clip>& info)

@@ -35,7 +35,7 @@ enum Action {
     kOpen, kDrop, kDropTwo, kVcd, kCancelOpen,
     kPlay, kPause, kStop, kPrevious, kNext, kRewind, kForward, kSlider,
     kSpeed, kLoop, kCounterMode, kSize, kUserResize, kFull, kEscape, kTheme,
-    kMinimise, kRestore, kVolumeKey, kCheckpoint,
+    kMinimise, kRestore, kVolumeKey, kCheckpoint, kDeinterlaceKey, kSoundTrackKey,
     kActionCount
 };
 
@@ -44,7 +44,7 @@ constexpr int kWeights[kActionCount] = {
     /*open*/ 10, /*drop*/ 5, /*drop two*/ 1, /*vcd*/ 3, /*cancel*/ 1,
     /*play*/ 12, /*pause*/ 6, /*stop*/ 5, /*prev*/ 5, /*next*/ 5, /*rewind*/ 3, /*forward*/ 3, /*slider*/ 6,
     /*speed*/ 4, /*loop*/ 3, /*counter*/ 3, /*size*/ 4, /*resize*/ 2, /*full*/ 2, /*escape*/ 3, /*theme*/ 3,
-    /*minimise*/ 1, /*restore*/ 6, /*volume*/ 2, /*checkpoint*/ 8,
+    /*minimise*/ 1, /*restore*/ 6, /*volume*/ 2, /*checkpoint*/ 8, /*deinterlace*/ 2, /*sound track*/ 2,
 };
 
 // Pictures arrive asynchronously; a check waits this long for the picture before it counts.
@@ -285,6 +285,14 @@ void SoakWalk::DoAction(int kind)
         break;
     }
     case kCheckpoint: Checkpoint(); break;
+    case kDeinterlaceKey:
+        Log(QStringLiteral("deinterlacing on or off (D)"));
+        QTest::keyClick(&w, Qt::Key_D);
+        break;
+    case kSoundTrackKey:
+        Log(QStringLiteral("next sound track (#)"));
+        QTest::keyClick(&w, Qt::Key_NumberSign, Qt::ShiftModifier);
+        break;
     default: break;
     }
 }

@@ -156,7 +156,8 @@ int main(int argc, char** argv)
     const QString media = qEnvironmentVariable("TD_TEST_MEDIA");
     const QString corpus = qEnvironmentVariable("TD_HOSTILE_CORPUS");
     soak::SoakMedia files;
-    for (const char* clip : {"clip352.mpg", "clip320.mpg", "clip640.mpg", "clip.m1v", "clip.avi", "clip.dat"})
+    for (const char* clip : {"clip352.mpg", "clip320.mpg", "clip640.mpg", "clip.m1v", "clip.avi", "clip.dat",
+                             "interlaced.mpg", "tracks.vob"})
         files.clips << QDir(media).filePath(QString::fromLatin1(clip));
     for (const QString& clip : files.clips)
         if (!QFileInfo::exists(clip)) {

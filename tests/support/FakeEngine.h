@@ -29,6 +29,7 @@ struct FakeMedia {
     double fps = 25.0;
     int64_t frames = 100;
     int64_t bytes = -1;  // the length Load reports; -1: the file's size on the file system
+    std::vector<SoundTrack> sound = {SoundTrack{}};  // one track the file says nothing about
 };
 
 class FakeEngine : public IMediaEngine {
@@ -49,6 +50,8 @@ public:
     // Runs inside the next Load (once), as the handlers that the real engine's open lets run would.
     std::function<void()> whileOpening;
     int cancelCalls = 0;
+    bool deinterlace = true;
+    std::vector<int> soundChoices;  // every index handed to SelectSoundTrack
 
     LoadResult Load(const QString& path) override {
         if (m_opening) return {false, QStringLiteral("another file is still opening"), 0, true};
@@ -73,6 +76,7 @@ public:
         }
         m_loaded = true;
         m_media = *found;
+        m_sound = m_media.sound.empty() ? -1 : 0;
         PictureReady();
         const QFileInfo file(path);
         return {true, QString(), m_media.bytes >= 0 ? m_media.bytes : file.isFile() ? file.size() : 0};
@@ -120,6 +124,18 @@ public:
         m_state = EngineState::Stopped;
     }
     EngineState State() const override { return m_state; }
+    void SetDeinterlace(bool on) override {
+        if (on == deinterlace) return;
+        deinterlace = on;
+        if (m_loaded) PictureReady();
+    }
+    bool Deinterlace() const override { return deinterlace; }
+    std::vector<SoundTrack> SoundTracks() const override { return m_loaded ? m_media.sound : std::vector<SoundTrack>{}; }
+    int CurrentSoundTrack() const override { return m_loaded ? m_sound : -1; }
+    void SelectSoundTrack(int index) override {
+        soundChoices.push_back(index);
+        if (m_loaded && index >= 0 && index < static_cast<int>(m_media.sound.size())) m_sound = index;
+    }
     void SetFrameReadyCallback(std::function<void()> callback) override { m_callback = std::move(callback); }
     bool RenderFrame(QImage& target) override {
         if (!m_loaded) return false;
@@ -163,6 +179,7 @@ private:
     bool m_opening = false;
     bool m_cancelled = false;
     FakeMedia m_media;
+    int m_sound = -1;
     mutable int64_t m_frame = 0;
     mutable EngineState m_state = EngineState::Stopped;
     mutable bool m_atEnd = false;

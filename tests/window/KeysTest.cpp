@@ -34,6 +34,9 @@ struct Seen {
     QString lastDialogExtension;
     bool visible = true;
     int result = -1;
+    bool deinterlace = true;
+    size_t soundChoices = 0;
+    QString marquee;
 };
 
 struct KeyCase {
@@ -84,6 +87,16 @@ std::vector<KeyCase> KeyCases() {
              EXPECT_EQ(b.counterMode, 0);
              EXPECT_EQ(a.counterMode, 1);
          }, IDC_FRAMES},
+        {"D_DeinterlacingOff", Qt::Key_D, {},
+         [](const Seen&, const Seen& a) {
+             EXPECT_FALSE(a.deinterlace);
+             EXPECT_EQ(a.marquee.toStdString(), "Deinterlacing off");
+         }},
+        {"NumberSign_SoundTrack", Qt::Key_NumberSign, {},
+         [](const Seen& b, const Seen& a) {
+             EXPECT_EQ(a.marquee.toStdString(), "Sound 1/1") << "the one track the file has, which it says nothing of";
+             EXPECT_EQ(a.soundChoices, b.soundChoices) << "nothing else to choose";
+         }},
         {"2_DoubleSize", Qt::Key_2, {}, [](const Seen&, const Seen& a) { EXPECT_EQ(a.sizeMode, 2); }, IDC_SIZE2},
         {"1_NormalSize", Qt::Key_1, {Qt::Key_2},
          [](const Seen&, const Seen& a) { EXPECT_EQ(a.sizeMode, 1); }, IDC_SIZE1},
@@ -164,6 +177,9 @@ protected:
         if (!prompts.fileDialogs.empty()) seen.lastDialogExtension = prompts.fileDialogs.back().defaultExtension;
         seen.visible = dialog->isVisible();
         seen.result = dialog->result();
+        seen.deinterlace = engine.deinterlace;
+        seen.soundChoices = engine.soundChoices.size();
+        seen.marquee = dialog->m_strMarquee;
         return seen;
     }
     QWidget* Button(int id) const { return dialog->GetDlgItem(id); }
@@ -315,6 +331,68 @@ TEST_F(Keys, PageKeysOnTheFocusedVolumeSliderSetTheVolume) {
     ASSERT_EQ(volume.writes.size(), 1u);
     EXPECT_EQ(slider.value(), slider.maximum() - slider.pageStep());
     EXPECT_EQ(volume.writes.back(), static_cast<uint32_t>(slider.value()) * 0x0FFF0FFFu);
+}
+
+TEST_F(Keys, NumberSignPlaysTheNextSoundTrackAndTheInformationLineSaysWhichForAWhile) {
+    CPlayerDlg& window = Start();
+    FakeMedia film;
+    film.sound = {SoundTrack{QStringLiteral("fra"), {}, QStringLiteral("ac3"), 2, 48000},
+                  SoundTrack{{}, QStringLiteral("Commentary"), QStringLiteral("mp2"), 1, 48000},
+                  SoundTrack{QStringLiteral("xyz"), {}, QStringLiteral("ac3"), 6, 48000}};
+    OpenClip(QStringLiteral("film.vob"), film);
+    window.OnTimer(CPlayerDlg::kMarqueeTimer);
+    window.OnTimer(CPlayerDlg::kMarqueeTimer);
+    const QString line = window.m_strInfo;
+    const QString scrolled = window.m_strMarquee;
+    ASSERT_EQ(scrolled, line.mid(1) + line.left(1));
+
+    // Shift gives # on some keyboards, on others it comes alone.
+    Press(QKeyCombination(Qt::ShiftModifier, Qt::Key_NumberSign), &window);
+    EXPECT_EQ(engine.CurrentSoundTrack(), 1);
+    EXPECT_EQ(Text(IDC_INFO).toStdString(), "Sound 2/3 Commentary mp2 mono");
+    Press(Qt::Key_NumberSign, &window);
+    EXPECT_EQ(engine.CurrentSoundTrack(), 2);
+    EXPECT_EQ(Text(IDC_INFO).toStdString(), "Sound 3/3 xyz ac3 6 channels") << "a language code not known is shown as it is";
+    Press(Qt::Key_NumberSign, &window);
+    EXPECT_EQ(engine.CurrentSoundTrack(), 0) << "after the last, the first again";
+    EXPECT_EQ(Text(IDC_INFO).toStdString(), "Sound 1/3 French ac3 stereo");
+    EXPECT_EQ(window.m_strInfo, line) << "the file's own line is kept";
+
+    // The message stays three ticks, then the line scrolls on from where it stood.
+    for (int tick = 0; tick < CPlayerDlg::kMessageTicks; ++tick) {
+        window.OnTimer(CPlayerDlg::kMarqueeTimer);
+        EXPECT_EQ(Text(IDC_INFO).toStdString(), "Sound 1/3 French ac3 stereo") << "tick " << tick;
+    }
+    window.OnTimer(CPlayerDlg::kMarqueeTimer);
+    EXPECT_EQ(Text(IDC_INFO), line.mid(2) + line.left(2));
+    EXPECT_EQ(engine.playCalls + engine.pauseCalls + engine.stopCalls, 0) << "the film is neither started nor stopped";
+    EXPECT_EQ(window.m_nPlayState, PlayState::kJustOpened);
+
+    // A film without sound says so; the next film starts with its own first track.
+    FakeMedia silent;
+    silent.sound.clear();
+    OpenClip(QStringLiteral("silent.mpg"), silent);
+    Press(Qt::Key_NumberSign, &window);
+    EXPECT_EQ(Text(IDC_INFO).toStdString(), "No sound");
+    OpenClip(QStringLiteral("again.vob"), film);
+    EXPECT_EQ(engine.CurrentSoundTrack(), 0);
+}
+
+TEST_F(Keys, DeinterlacingStaysAsTheKeyLeftItForEveryFilmUntilPressedAgain) {
+    CPlayerDlg& window = Start();
+    // No film: the key does nothing (nothing would say what it did).
+    Press(Qt::Key_D, &window);
+    EXPECT_TRUE(engine.deinterlace);
+    OpenClip(QStringLiteral("dvd.vob"));
+    Press(Qt::Key_D, &window);
+    EXPECT_FALSE(engine.deinterlace);
+    EXPECT_EQ(Text(IDC_INFO).toStdString(), "Deinterlacing off");
+    OpenClip(QStringLiteral("next.mpg"));
+    EXPECT_FALSE(engine.deinterlace) << "still off for the next film";
+    Press(Qt::Key_D, &window);
+    EXPECT_TRUE(engine.deinterlace);
+    EXPECT_EQ(Text(IDC_INFO).toStdString(), "Deinterlacing on");
+    EXPECT_EQ(window.m_nPlayState, PlayState::kJustOpened);
 }
 
 // ---- the table, the help's keyboard page and the README agree --------------------------------
