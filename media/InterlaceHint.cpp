@@ -1,11 +1,12 @@
 #include "media/InterlaceHint.h"
 
-#include "media/FileClassifier.h"
+#include "media/FileFactReader.h"
 #include "media/MpegVideoSyntax.h"
 
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -13,7 +14,6 @@ namespace td {
 
 namespace {
 
-constexpr qint64 kLookAhead = 256 * 1024;
 constexpr uint8_t kExtensionStart = 0xB5;
 constexpr uint8_t kGroupStart = 0xB8;
 constexpr int kSequenceExtensionId = 1;
@@ -91,25 +91,32 @@ qsizetype NextStartCode(const QByteArray& bytes, qsizetype from)
 
 }  // namespace
 
-bool MayHoldInterlacedPictures(const QString& path)
+QByteArray FirstBytesForInterlaceHint(const QString& path)
 {
-    const FileKind kind = ClassifyFile(path);
-    if (kind == FileKind::Other)
-        return true;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray bytes = file.read(kLookAhead);
-    if (kind == FileKind::Avi) {
-        // An AVI of MPEG-4 Part 2 says in its video object layer header whether it is interlaced;
-        // the other codings of AVI files are not read.
-        for (qsizetype at = NextStartCode(bytes, 0); at >= 0; at = NextStartCode(bytes, at + 3)) {
-            const auto code = static_cast<uint8_t>(bytes[at + 3]);
-            if (code >= kVideoObjectLayerFirst && code <= kVideoObjectLayerLast)
-                return VideoObjectLayerInterlaced(bytes, at + 4).value_or(true);
-        }
-        return true;
+    return file.open(QIODevice::ReadOnly) ? file.read(kInterlaceHintBytes) : QByteArray();
+}
+
+QByteArray FirstBytesForInterlaceHint(FileFactReader& file)
+{
+    QByteArray bytes(static_cast<qsizetype>(kInterlaceHintBytes), Qt::Uninitialized);
+    const int64_t got = file.IsOpen() ? file.ReadAt(0, bytes.data(), kInterlaceHintBytes) : -1;
+    bytes.resize(static_cast<qsizetype>(std::max<int64_t>(0, got)));
+    return bytes;
+}
+
+bool AviMayHoldInterlacedPictures(const QByteArray& bytes)
+{
+    for (qsizetype at = NextStartCode(bytes, 0); at >= 0; at = NextStartCode(bytes, at + 3)) {
+        const auto code = static_cast<uint8_t>(bytes[at + 3]);
+        if (code >= kVideoObjectLayerFirst && code <= kVideoObjectLayerLast)
+            return VideoObjectLayerInterlaced(bytes, at + 4).value_or(true);
     }
+    return true;
+}
+
+bool MpegMayHoldInterlacedPictures(const QByteArray& bytes)
+{
     qsizetype at = NextStartCode(bytes, 0);
     while (at >= 0 && static_cast<uint8_t>(bytes[at + 3]) != mpegvideo::kSequenceHeader)
         at = NextStartCode(bytes, at + 3);

@@ -4,7 +4,6 @@
 #include "media/EventPump.h"
 #include "media/FileClassifier.h"
 #include "media/FileFactReader.h"
-#include "media/InterlaceHint.h"
 #include "media/MpvCore.h"
 #include "media/MpvEventSource.h"
 #include "media/MpvNames.h"
@@ -190,7 +189,7 @@ public:
     double heldTime = kNoTime;
     // Whether interlaced pictures are deinterlaced; for the engine's whole life, not per file.
     bool deinterlace = true;
-    // Whether the loaded file can hold interlaced pictures (InterlaceHint.h), and whether the
+    // Whether the loaded file can hold interlaced pictures (its plan's), and whether the
     // deinterlacer is in its video chain: while both the choice and the file ask for it.
     bool fileMayInterlace = true;
     bool deinterlacerIn = false;
@@ -433,8 +432,6 @@ LoadResult MpvEngine::Impl::Load(const QString& path)
     // Events of earlier files must not be mistaken for this load's.
     DrainEvents();
 
-    // A track read from the disc's device is not read twice to learn it (its file may not read).
-    fileMayInterlace = plan.url.startsWith(n::kVcdProtocol) || MayHoldInterlacedPictures(QFileInfo(path).absoluteFilePath());
     int64_t entryId = -1;
     if (QString error = SendLoadfile(plan, entryId); !error.isEmpty())
         return Abandon(error);
@@ -568,6 +565,7 @@ QString MpvEngine::Impl::SendLoadfile(const OpenPlan& plan, int64_t& entryId)
     if (plan.demuxer)
         options << QByteArray(n::kDemuxerFormat) + '=' + plan.demuxer;
     // The video chain of this file: with the deinterlacer where it may have work.
+    fileMayInterlace = plan.mayInterlace;
     deinterlacerIn = deinterlace && fileMayInterlace;
     options << QByteArray(n::kVideoFilters) + '=' + (deinterlacerIn ? n::kDeinterlaceFilter : "");
     const QByteArray joined = options.join(',');

@@ -46,6 +46,9 @@ struct OpenPlan {
     bool endAtLastPicture = false;
     // A sparse AVI's slots that hold a picture: frame N shows the last one at or before N.
     std::vector<int64_t> realSlots;
+    // Whether the film may hold interlaced pictures (InterlaceHint.h): only then does its video
+    // chain get the deinterlacer, which costs memory and threads even where it has no work.
+    bool mayInterlace = true;
     // The coded picture size, when the file's own headers tell it before libmpv opens it.
     int width = 0;
     int height = 0;

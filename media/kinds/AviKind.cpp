@@ -6,6 +6,7 @@
 // earlier than the time it is shown.
 
 #include "media/AviSlots.h"
+#include "media/InterlaceHint.h"
 #include "media/kinds/FileKinds.h"
 
 #include <QFile>
@@ -35,6 +36,7 @@ bool IsAvi(const FileSource& source)
 
 bool PlanAvi(const FileSource& source, OpenPlan& plan)
 {
+    plan.mayInterlace = AviMayHoldInterlacedPictures(FirstBytesForInterlaceHint(source.path));
     AviVideo avi = AviSlots::Read(source.path);
     plan.realSlots = std::move(avi.realSlots);
     if (avi.slotCount > 0) {

@@ -4,6 +4,7 @@
 
 #include "media/CdxaStream.h"
 #include "media/MpvStreamAdapter.h"
+#include "media/InterlaceHint.h"
 #include "media/kinds/FileKinds.h"
 #include "media/kinds/ProgramStreamTrack.h"
 
@@ -18,6 +19,8 @@ bool IsCdxa(const FileSource& source)
 
 bool PlanCdxa(const FileSource& source, OpenPlan& plan)
 {
+    // The raw sectors of the file's start hold the stream's first headers whole.
+    plan.mayInterlace = MpegMayHoldInterlacedPictures(FirstBytesForInterlaceHint(source.path));
     plan.url = CdxaUrl(source.path);
     plan.readByLibmpv = false;
     CdxaStream track;

@@ -3,6 +3,7 @@
 // and times them by their number.
 
 #include "media/ElementaryStreamIndex.h"
+#include "media/InterlaceHint.h"
 #include "media/kinds/FileKinds.h"
 #include "media/kinds/ProgramStreamTrack.h"
 
@@ -18,6 +19,7 @@ bool IsElementary(const FileSource& source)
 bool PlanElementary(const FileSource& source, OpenPlan& plan)
 {
     SourceReader reader(source);
+    plan.mayInterlace = MpegMayHoldInterlacedPictures(FirstBytesForInterlaceHint(reader.File()));
     plan.stream = ElementaryStreamIndex::Measure(ReadsOf(reader.File()), reader.File().Size());
     if (plan.stream && plan.stream->frameRate > 0)
         plan.length = FilmLength{plan.stream->frameRate, plan.stream->frameCount};

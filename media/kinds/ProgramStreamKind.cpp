@@ -6,6 +6,7 @@
 
 #include "media/MpvStreamAdapter.h"
 #include "media/ProgramStreamLength.h"
+#include "media/InterlaceHint.h"
 #include "media/kinds/FileKinds.h"
 #include "media/kinds/ProgramStreamTrack.h"
 
@@ -60,6 +61,7 @@ bool IsProgramStream(const FileSource& source)
 bool PlanProgramStream(const FileSource& source, OpenPlan& plan)
 {
     SourceReader reader(source);
+    plan.mayInterlace = MpegMayHoldInterlacedPictures(FirstBytesForInterlaceHint(reader.File()));
     const std::optional<ProgramStreamLength> measured =
         ProgramStreamLengthReader::Measure(ReadsOf(reader.File()), reader.File().Size());
     TakeProgramStreamLength(measured, plan);

@@ -231,8 +231,13 @@ TEST_F(FieldsAndTracksTest, FilmsThatMayHoldInterlacedPicturesAreToldFromTheirFi
         {"sparse.avi", true},            // Cinepak: not told, so taken as it may
         {"text.mpg", true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(td::MayHoldInterlacedPictures(Media(c.name)), c.mayInterlace) << c.name;
+    for (const auto& c : cases) {
+        const QString path = Media(c.name);
+        const bool avi = path.endsWith(QLatin1String(".avi"));
+        const QByteArray first = td::FirstBytesForInterlaceHint(path);
+        EXPECT_EQ(avi ? td::AviMayHoldInterlacedPictures(first) : td::MpegMayHoldInterlacedPictures(first), c.mayInterlace)
+            << c.name;
+    }
 }
 
 TEST_F(FieldsAndTracksTest, TheChoiceHoldsForTheNextFilesUntilChanged)
