@@ -33,8 +33,9 @@
 // early: with B-pictures an AVI's index times a key picture up to a few pictures before it is
 // shown, and a seek just after that time would start from it and show it.
 //
-// Interlacing and sound: the deinterlacer is libmpv's video filter chain (MpvNames.h); the sound
-// tracks are libmpv's audio tracks of the file, chosen by their number.
+// Interlacing and sound: the deinterlacer (MpvNames.h) is put in the video chain of each file whose
+// plan says it may hold interlaced pictures, while deinterlacing is on; the sound tracks are
+// libmpv's audio tracks of the file, chosen by their number for that file only.
 //
 // Video: nothing is drawn unless asked. Whoever shows the video should call RenderFrame from the
 // frame-ready callback; while no callback is set the engine takes each new picture itself, without
