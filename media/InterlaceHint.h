@@ -1,10 +1,11 @@
 #pragma once
 // Whether a film can hold interlaced pictures at all, told from its first bytes before libmpv
-// opens it (each kind of film asks the reader of its coding, media/kinds/), so that the deinterlacer is put in the video chain only where it may have work:
-// MPEG-1 video has no interlaced pictures, MPEG-2 video that says progressive_sequence holds none
-// either, and MPEG-4 Part 2 (in AVI) says in its layer header whether it is interlaced. In libmpv 0.35 any video filter costs a libavfilter graph (about 1.4 MB of peak
-// memory and two threads at 352 x 240, measured beside `mpv --vo=x11`) even when it passes every
-// picture through.
+// opens it (each kind of film asks the reader of its coding, media/kinds/), so that the
+// deinterlacer is put in the video chain only where it may have work: MPEG-1 video has no
+// interlaced pictures, MPEG-2 video that says progressive_sequence holds none either, and MPEG-4
+// Part 2 (in AVI) says in its layer header whether it is interlaced. In libmpv 0.35 any video
+// filter costs a libavfilter graph (about 1.4 MB of peak memory at 352 x 240, measured beside
+// `mpv --vo=x11`) even when it passes every picture through.
 //
 // Thread: any (a reader: its own rules); keeps no state.
 
