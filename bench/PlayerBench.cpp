@@ -130,7 +130,13 @@ int main(int argc, char** argv) {
 
     const QSize picture(args.value(3).toInt(), args.value(4).toInt());
     if (picture.isEmpty()) return Usage();
-    QTimer::singleShot(0, &window, [&] {
+    // The clip is opened once the start-up logo is in: the logo's open lets events run while it
+    // waits, and an Open given then would wait for it inside it and take its place.
+    QTimer logoIn;
+    logoIn.setInterval(10);
+    QObject::connect(&logoIn, &QTimer::timeout, &window, [&] {
+        if (!window.isVisible() || window.Player().GetImageSourceWidth() == 0) return;
+        logoIn.stop();
         window.OnOpen();
         if (!window.m_bOpened) {
             window.OnExit();
@@ -150,6 +156,7 @@ int main(int argc, char** argv) {
         });
         window.OnPlay();
     });
+    logoIn.start();
     window.DoModal();
     return 0;
 }
