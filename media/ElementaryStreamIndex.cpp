@@ -18,13 +18,14 @@ namespace td {
 namespace {
 
 using mpegvideo::FrameRateFromCode;
+using mpegvideo::kExtensionStart;
+using mpegvideo::kFrameStructure;
+using mpegvideo::kPictureCodingExtension;
 using mpegvideo::kPictureStart;
+using mpegvideo::kSequenceExtension;
 using mpegvideo::kSequenceHeader;
 
-constexpr uint8_t kExtensionStart = 0xB5;
 constexpr uint8_t kGroupHeader = 0xB8;
-constexpr uint8_t kPictureCodingExtension = 8;
-constexpr int kFrameStructure = 3;
 
 // Bytes after a start code that the parser needs to see in one piece.
 constexpr int kLookahead = 8;
@@ -83,6 +84,10 @@ public:
         if (!m_sawSequence)
             return std::nullopt;
         m_info.frameCount = m_fieldPictures / 2 + m_framePictures;
+        if (m_cadence.IsFilm()) {
+            m_info.frameRate = m_cadence.FilmRate();
+            m_info.pulldown = true;
+        }
         return m_info;
     }
 
@@ -99,6 +104,7 @@ private:
             m_info.width = (after[0] << 4) | (after[1] >> 4);
             m_info.height = ((after[1] & 0x0F) << 8) | after[2];
             m_info.frameRate = FrameRateFromCode(after[3] & 0x0F);
+            m_cadence.OnSequenceHeader(after);
         } else if (code == kGroupHeader && (m_sawSequence || m_fromAnywhere) && available >= 4) {
             FinishPicture();
             m_sawGroup = true;
@@ -114,9 +120,12 @@ private:
             FinishPicture();
             m_inPicture = true;
             m_pictureStructure = kFrameStructure;
-        } else if (code == kExtensionStart && m_inPicture && available >= 3 &&
+        } else if (code == kExtensionStart && m_inPicture && available >= 5 &&
                    (after[0] >> 4) == kPictureCodingExtension) {
             m_pictureStructure = after[2] & 0x03;
+            m_cadence.OnPictureCodingExtension(after);
+        } else if (code == kExtensionStart && available >= 2 && (after[0] >> 4) == kSequenceExtension) {
+            m_cadence.OnSequenceExtension(after);
         }
     }
 
@@ -141,6 +150,7 @@ private:
     int m_pictureStructure = kFrameStructure;
     int64_t m_framePictures = 0;
     int64_t m_fieldPictures = 0;
+    mpegvideo::PulldownCadence m_cadence;
 };
 
 bool StartsWithSequenceHeader(const uint8_t* data, int64_t size)

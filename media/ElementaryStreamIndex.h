@@ -4,7 +4,9 @@
 // Such a file has no container and no time stamps: libmpv guesses its length from the bit rate,
 // which can be wrong by a factor of several. The index counts the coded pictures instead (picture
 // start codes; two field pictures make one frame) and takes the picture size and frame rate from
-// the first sequence header, which gives the true frame count and length.
+// the first sequence header, which gives the true frame count and length. A film coded with soft
+// pulldown (MpegVideoSyntax.h) has the film's rate, not the television rate its header names: its
+// cadence is judged from the pictures read (all of them, or the start's).
 //
 // The pictures of a file up to kMaxCountedBytes are counted where the storage reads it whole
 // within kCountBudget. A larger file, or one on slow storage, is measured by reading two short
@@ -32,6 +34,7 @@ struct ElementaryStreamInfo {
     int height = 0;
     double frameRate = 0;    // pictures per second from the sequence header; 0 when not valid
     int64_t frameCount = 0;  // whole frames coded in the stream
+    bool pulldown = false;   // a film with repeat-field flags: frameRate is the film's rate
     double DurationSeconds() const { return frameRate > 0 ? frameCount / frameRate : 0; }
 };
 

@@ -178,6 +178,7 @@ public:
     double duration = 0;
     int64_t frames = 0;
     double origin = 0;    // libmpv's time of the first picture (not 0 in elementary streams)
+    double pictureLead = 0;  // how far before picture n's time n / fps a seek to it aims (seconds)
     bool paused = true;   // what the engine last asked of libmpv's pause
     Playback play;
     uint64_t seeksSent = 0;  // numbers the seeks, across files, so that no late reply is taken
@@ -371,6 +372,7 @@ void MpvEngine::Impl::Unload()
     duration = 0;
     frames = 0;
     origin = 0;
+    pictureLead = 0;
     paused = true;
     play = Playback{};
     realSlots.clear();
@@ -685,6 +687,7 @@ bool MpvEngine::Impl::ReadFileFacts(const OpenPlan& plan)
             fps = plan.length->frameRate;
         frames = plan.length->frames;
         duration = frames / fps;
+        pictureLead = plan.length->seekLead / fps;
     } else {
         frames = fps > 0 ? std::llround(duration * fps) : 0;
     }
@@ -807,7 +810,8 @@ void MpvEngine::Impl::SeekFrame(int64_t frame)
     frame = std::clamp<int64_t>(frame, 0, frames - 1);
     // In a sparse AVI a slot without a picture shows the last real one before it.
     const int64_t shown = AviSlots::ShownSlot(realSlots, frame);
-    SeekExact(origin + shown / fps);
+    // Never before the first picture: libmpv takes a negative time as counted from the end.
+    SeekExact(std::max(origin, origin + shown / fps - pictureLead));
     if (shown != frame)
         heldTime = origin + frame / fps;
 }

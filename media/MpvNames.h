@@ -158,5 +158,9 @@ inline constexpr const char* kVcdProtocol = "tdvcd";
 // The video stream of a program stream without time stamps, as an elementary stream.
 inline constexpr const char* kVideoOnlyProtocol = "tdvideo";
 inline constexpr const char* kMendedProtocol = "tdmended";
+// An elementary stream with soft pulldown, served as the film it carries (FilmStream.h).
+inline constexpr const char* kFilmProtocol = "tdfilm";
+// The video of a program stream without time stamps that carries a film with soft pulldown.
+inline constexpr const char* kFilmVideoOnlyProtocol = "tdfilmvideo";
 
 }  // namespace td::mpvname

@@ -2,6 +2,7 @@
 
 #include "media/CdxaStream.h"
 #include "media/MendedProgramStream.h"
+#include "media/FilmStream.h"
 #include "media/MpvNames.h"
 #include "media/ProgramStreamVideo.h"
 #include "media/VcdTrackReader.h"
@@ -95,6 +96,13 @@ int RegisterStreamProtocols(mpv_handle* mpv)
         error = mpv_stream_cb_add_ro(mpv, n::kVideoOnlyProtocol, videoOnly, OpenFileStream<ProgramStreamVideo>);
     if (error >= 0)
         error = mpv_stream_cb_add_ro(mpv, n::kMendedProtocol, mended, OpenFileStream<MendedProgramStream>);
+    auto* film = const_cast<char*>(n::kFilmProtocol);
+    auto* filmVideoOnly = const_cast<char*>(n::kFilmVideoOnlyProtocol);
+    if (error >= 0)
+        error = mpv_stream_cb_add_ro(mpv, n::kFilmProtocol, film, OpenFileStream<FilmStream<LocalFile>>);
+    if (error >= 0)
+        error = mpv_stream_cb_add_ro(mpv, n::kFilmVideoOnlyProtocol, filmVideoOnly,
+                                     OpenFileStream<FilmStream<ProgramStreamVideo>>);
     return error;
 }
 
@@ -111,6 +119,16 @@ QByteArray VideoOnlyUrl(const QString& absolutePath)
 QByteArray MendedUrl(const QString& absolutePath)
 {
     return Prefix(n::kMendedProtocol) + QFile::encodeName(absolutePath);
+}
+
+QByteArray FilmUrl(const QString& absolutePath)
+{
+    return Prefix(n::kFilmProtocol) + QFile::encodeName(absolutePath);
+}
+
+QByteArray FilmVideoOnlyUrl(const QString& absolutePath)
+{
+    return Prefix(n::kFilmVideoOnlyProtocol) + QFile::encodeName(absolutePath);
 }
 
 QByteArray VcdUrl(const CdromFile& file)

@@ -7,6 +7,8 @@
 //   tdvcd://DEVICE/PATH    a Video CD track on a disc's device through the track reader
 //   tdvideo://PATH         the bare video stream of a program stream without time stamps
 //   tdmended://PATH        a program stream with its damaged video time stamps taken out
+//   tdfilm://PATH          an elementary stream with soft pulldown, as the film it carries
+//   tdfilmvideo://PATH     the bare video of a program stream without time stamps, as tdfilm
 //
 // Threading: the opening and the callbacks run on libmpv's demuxer thread; each opened reader is
 // used by that one thread and closed by libmpv.
@@ -32,5 +34,9 @@ QByteArray VcdUrl(const CdromFile& file);
 QByteArray VideoOnlyUrl(const QString& absolutePath);
 // The URL that makes libmpv read a program stream file without its damaged time stamps.
 QByteArray MendedUrl(const QString& absolutePath);
+// The URLs that make libmpv read an elementary stream file, or the video of a program stream file
+// without time stamps, with its soft pulldown taken out (FilmStream.h).
+QByteArray FilmUrl(const QString& absolutePath);
+QByteArray FilmVideoOnlyUrl(const QString& absolutePath);
 
 }  // namespace td

@@ -21,6 +21,10 @@ namespace td {
 struct FilmLength {
     double frameRate = 0;  // pictures per second; 0: the rate libmpv reads from the container
     int64_t frames = 0;
+    // How many pictures before picture n's time n / frameRate a seek to picture n aims, for
+    // pictures whose times stray from that (soft pulldown, ProgramStreamTrack.h): libmpv shows
+    // the first picture at or after a seek's target, less 5 ms.
+    double seekLead = 0;
 };
 
 struct OpenPlan {

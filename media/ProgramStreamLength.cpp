@@ -16,7 +16,10 @@ namespace td {
 namespace {
 
 using mpegvideo::FrameRateFromCode;
+using mpegvideo::kExtensionStart;
+using mpegvideo::kPictureCodingExtension;
 using mpegvideo::kPictureStart;
+using mpegvideo::kSequenceExtension;
 using mpegvideo::kSequenceHeader;
 
 constexpr double kClock = 90000;  // time stamps count this many ticks a second
@@ -86,6 +89,7 @@ struct Stretch {
     bool sawGroupHeader = false;
     std::vector<Picture> pictures;  // in stored order, a field pair as one picture
     std::vector<int64_t> strayStamps;  // the packets whose time stamps were left out
+    mpegvideo::PulldownCadence cadence;
 };
 
 class StretchParser {
@@ -122,6 +126,12 @@ private:
                 stretch.frameRate = FrameRateFromCode(p[7] & 0x0F);
                 stretch.width = (p[4] << 4) | (p[5] >> 4);
                 stretch.height = ((p[5] & 0x0F) << 8) | p[6];
+                stretch.cadence.OnSequenceHeader(p + 4);
+            } else if (p[3] == kExtensionStart && o + 9 <= size) {
+                if ((p[4] >> 4) == kSequenceExtension)
+                    stretch.cadence.OnSequenceExtension(p + 4);
+                else if ((p[4] >> 4) == kPictureCodingExtension)
+                    stretch.cadence.OnPictureCodingExtension(p + 4);
             } else if (p[3] == kGroupHeader) {
                 ++group;
                 stretch.sawGroupHeader = true;
@@ -369,12 +379,25 @@ std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const Read
     const bool small = size <= 2 * kEndBytes;
     const Bytes head = ReadStretch(read, 0, small ? size : kEndBytes);
     Stretch start = ParseStretch(head.data(), head.size());
-    const double frameRate = start.frameRate;
-    if (start.pictures.empty() || frameRate <= 0)
+    if (start.pictures.empty() || start.frameRate <= 0)
         return std::nullopt;
+    // The end is read before anything is timed, so that both ends judge a film's cadence: its
+    // pulldown may start after the first pictures.
+    int64_t tailBytes = 0;
+    std::optional<Stretch> tail;
+    if (!small) {
+        const Bytes bytes = ReadStretch(read, size - kEndBytes, kEndBytes);
+        tailBytes = bytes.size();
+        tail = ParseStretch(bytes.data(), bytes.size());
+    }
+    mpegvideo::PulldownCadence cadence = start.cadence;
+    if (tail)
+        cadence.Add(tail->cadence);
+    const bool pulldown = cadence.IsFilm();
+    const double frameRate = pulldown ? cadence.FilmRate() : start.frameRate;
     std::vector<int64_t> strayStamps;
-    const auto measured = [&start, &strayStamps](double rate, int64_t count, bool timeStamped) {
-        return ProgramStreamLength{rate, count, timeStamped, start.width, start.height, strayStamps};
+    const auto measured = [&start, &strayStamps, pulldown](double rate, int64_t count, bool timeStamped) {
+        return ProgramStreamLength{rate, count, timeStamped, start.width, start.height, strayStamps, pulldown};
     };
     // Every picture of the stream, when it is small enough to read whole.
     const auto countAll = [&]() -> std::optional<int64_t> {
@@ -401,12 +424,7 @@ std::optional<ProgramStreamLength> ProgramStreamLengthReader::Measure(const Read
         return measured(frameRate, *all, false);
     }
 
-    int64_t tailBytes = 0;
-    Stretch end = small ? start : [&] {
-        const Bytes tail = ReadStretch(read, size - kEndBytes, kEndBytes);
-        tailBytes = tail.size();
-        return ParseStretch(tail.data(), tail.size());
-    }();
+    Stretch end = small ? start : std::move(*tail);
     if (!small) {
         DropStrayTimeStamps(end, frameRate);
         // The tail's offsets count from its own first byte.

@@ -15,6 +15,9 @@
 // the bytes per picture of the stretches read (plus ten seconds) comes from the pictures instead:
 // counted when the stream is small enough to read whole, else estimated from its size.
 //
+// A film coded with soft pulldown is counted in its own pictures, at the film's rate: its sequence
+// header names the television rate the repeated fields make up.
+//
 // Thread: any; the functions keep no state.
 
 #include <QString>
@@ -36,6 +39,11 @@ struct ProgramStreamLength {
     // Where the packets lie (their first byte in the stream) whose video time stamps were left
     // out as damaged, in the stretches read: a reader of the stream may take those stamps out.
     std::vector<int64_t> strayStamps;
+    // A film coded with soft pulldown (MpegVideoSyntax.h), judged from the stretches read:
+    // frameRate is then the film's rate (24000/1001 for NTSC film), and its pictures' time stamps
+    // are 3 and 2 fields apart in turn, so a picture's time is within a fifth of a picture of
+    // its number over frameRate.
+    bool pulldown = false;
 };
 
 // Where the first video stream's bytes lie in a stretch of a program stream: one entry per packet

@@ -9,6 +9,7 @@ PACKAGES=(
   libmpv-dev libavformat-dev libavutil-dev mpv ffmpeg libxcb-shm0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcdio-dev libiso9660-dev libvcdinfo-dev vcdimager
+  mjpegtools dvdauthor
   libchm-dev fp-utils-3.2.2
   xvfb xauth openbox x11-utils imagemagick xdotool
   fonts-dejavu-core

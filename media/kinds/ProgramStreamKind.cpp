@@ -1,8 +1,9 @@
 // An MPEG program stream (.mpg, .vob, .dat copied as plain MPEG): read by libavformat's MPEG
 // demuxer with the demuxer offset for exact seeks. Its length comes from its own first and last
 // time stamps (libmpv's is short of its last pictures, or missing); one without any time stamp is
-// played as its bare video stream, timed by its pictures like an elementary stream. One with a
-// damaged video time stamp is read with that stamp taken out (MendedProgramStream.h).
+// played as its bare video stream, timed by its pictures like an elementary stream (and, carrying a
+// film with soft pulldown, without its pulldown, as an elementary stream is). One with a damaged
+// video time stamp is read with that stamp taken out (MendedProgramStream.h).
 
 #include "media/MpvStreamAdapter.h"
 #include "media/ProgramStreamLength.h"
@@ -68,7 +69,7 @@ bool PlanProgramStream(const FileSource& source, OpenPlan& plan)
     if (measured && !measured->timeStamped) {
         // Without time stamps libmpv can neither time nor seek the packed stream: it plays the
         // bare video, timed by its pictures like any elementary stream.
-        plan.url = VideoOnlyUrl(source.path);
+        plan.url = measured->pulldown ? FilmVideoOnlyUrl(source.path) : VideoOnlyUrl(source.path);
         plan.readByLibmpv = false;
         plan.demuxer = nullptr;  // probed, as every elementary stream is
         plan.stream = ElementaryStreamInfo{0, 0, measured->frameRate, measured->frameCount};

@@ -11,12 +11,19 @@
 
 namespace td {
 
+// A film with soft pulldown is counted in its own pictures (at the film's rate), and its time
+// stamps are 3 and 2 fields apart in turn: picture n is shown up to a fifth of a picture after or
+// before n / rate. A seek to it aims halfway between the latest picture n - 1 and the earliest
+// picture n can be shown, 0.3 pictures (12 ms) from either; the nearest picture time names the
+// picture shown, as in any file.
+inline constexpr double kPulldownSeekLead = 0.5;
+
 // A program stream's own length as the plan takes it, with its picture size.
 inline void TakeProgramStreamLength(const std::optional<ProgramStreamLength>& measured, OpenPlan& plan)
 {
     if (!measured)
         return;
-    plan.length = FilmLength{measured->frameRate, measured->frameCount};
+    plan.length = FilmLength{measured->frameRate, measured->frameCount, measured->pulldown ? kPulldownSeekLead : 0};
     plan.width = measured->width;
     plan.height = measured->height;
 }

@@ -42,6 +42,7 @@ struct Clip {
     int height;
     double fps;
     int64_t frames;
+    int shownWidth = 0;  // the width it is shown at, when its pixels are not square (DVD)
 };
 
 // What make-test-media makes.
@@ -70,6 +71,12 @@ const Clip kClips[] = {
     // Interlaced DVD pictures, deinterlaced as they are drawn (FieldsAndTracksTest.cpp has
     // mjpegtools' 4:3 one).
     {"interlaced.mpg", 720, 480, 30000.0 / 1001, 60},
+    // Film with soft pulldown (mjpegtools' mpeg2enc -p; mplex; dvdauthor): counted and timed in
+    // the film's own pictures, not in the television frames its repeated fields make up.
+    {"pulldown.m2v", 352, 480, 24000.0 / 1001, 72, 640},
+    {"pulldown.mpg", 352, 480, 24000.0 / 1001, 72, 640},
+    {"pulldown.vob", 352, 480, 24000.0 / 1001, 72, 640},
+    {"pulldownmixed.m2v", 352, 480, 24000.0 / 1001, 96, 640},
 };
 
 std::string ClipName(const testing::TestParamInfo<Clip>& info)
@@ -103,14 +110,16 @@ protected:
         ASSERT_TRUE(result.ok) << path.toStdString() << ": " << result.reason.toStdString();
     }
 
-    // The frame number in the picture the engine draws now, at the clip's own size.
+    // The frame number in the picture the engine draws now, at the clip's own size (a picture
+    // shown wider than it is stored is drawn letterboxed there: shownWidth says how wide).
     int Shown()
     {
         QImage image(engine->VideoWidth(), engine->VideoHeight(), QImage::Format_RGB32);
         image.fill(Qt::gray);
         if (!engine->RenderFrame(image))
             return -1;
-        return td::test::ReadFrameNumber(image);
+        const QSize shown(shownWidth > 0 ? shownWidth : image.width(), image.height());
+        return td::test::ReadFrameNumber(image, td::test::FitPicture(shown, image.size()));
     }
 
     // Waits (pumping the event loop) until the picture drawn and the reported frame are both
@@ -135,9 +144,17 @@ protected:
 
     std::unique_ptr<MpvEngine> engine;
     int framesReady = 0;
+    int shownWidth = 0;
 };
 
-class ClipTest : public EngineTest, public testing::WithParamInterface<Clip> {};
+class ClipTest : public EngineTest, public testing::WithParamInterface<Clip> {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        shownWidth = GetParam().shownWidth;
+    }
+};
 
 TEST_P(ClipTest, LoadsWithSizeLengthAndFrameCountShowingFirstPictureStopped)
 {
