@@ -92,6 +92,73 @@ TEST_F(RealFilms, FilmsCountEveryPictureAndTheCounterMatchesThePicture) {
     }
 }
 
+// Film on an NTSC DVD: 72 pictures of a 24000/1001 film with soft pulldown (mjpegtools' mpeg2enc
+// -p, 352 x 480 shown at 4:3), as an elementary stream, multiplexed with AC-3 sound by mplex, and
+// authored by dvdauthor. The total is the pictures coded, not the 29.97 Hz frames their repeated
+// fields make; the counter names the picture shown after every command; every fifth picture is
+// reached by Next up to the end; the seconds counter runs in real time (3.003 s in all).
+TEST_F(RealFilms, FilmWithSoftPulldownCountsAndShowsItsOwnPictures) {
+    const QSize shownAt(640, 480);
+    for (const char* name : {"pulldown.m2v", "pulldown.mpg", "pulldown.vob"}) {
+        SCOPED_TRACE(name);
+        if (!dialog) {
+            OpenClip(QString::fromLatin1(name));
+        } else {
+            prompts.fileAnswers.push_back(Media(QString::fromLatin1(name)));
+            dialog->OnOpen();
+        }
+        CPlayerDlg& window = *dialog;
+        ASSERT_TRUE(window.m_bOpened);
+        const auto expectAt = [&](int position, int picture) {
+            EXPECT_EQ(Counter().toStdString(), CounterAt(position).toStdString());
+            EXPECT_EQ(window.PositionSlider().value(), position);
+            EXPECT_EQ(WaitForFrameIn(shownAt, picture, picture), picture);
+        };
+        EXPECT_EQ(window.m_nLength, 72);
+        expectAt(0, 0);
+        for (int position = 5; position <= 70; position += 5) {
+            window.OnNextFrame();
+            expectAt(position, position);
+        }
+        window.OnNextFrame();  // past the end: the length, on the last picture
+        EXPECT_EQ(Counter(), CounterAt(72));
+        EXPECT_EQ(WaitForFrameIn(shownAt, 71, 71), 71);
+        window.OnPreviousFrame();
+        expectAt(66, 66);
+
+        window.OnFastRewind();
+        expectAt(0, 0);
+        window.OnNextFrame();
+        expectAt(5, 5);
+
+        window.Player().SetCurrentPosition(50);
+        ASSERT_EQ(WaitForFrameIn(shownAt, 50, 50), 50);
+        window.OnPlay();
+        EXPECT_EQ(window.m_nPlayState, 1);
+        expectAt(71, 71);
+
+        // The slider (it moves the film once the film has played), at 70 %.
+        const int width = window.PositionSlider().width();
+        const int at70 = static_cast<int>((72.0 / width) * (width * 7 / 10));
+        window.OnSld(IDC_POSITION_SLIDER, width * 7 / 10);
+        expectAt(at70, at70);
+        window.OnFastForward();
+        EXPECT_EQ(Counter(), CounterAt(72));
+        EXPECT_EQ(WaitForFrameIn(shownAt, 71, 71), 71);
+
+        // Seconds: picture 48 is shown 2.002 s into the film, which lasts 3.003 s.
+        window.OnViewTime();
+        window.Player().SetCurrentPosition(2.0);
+        EXPECT_EQ(WaitForFrameIn(shownAt, 48, 48), 48);
+        EXPECT_NEAR(window.Player().GetCurrentPosition(), 2.002, 0.5 / 23.976 + 0.002);
+        EXPECT_EQ(window.m_nLength, 3);
+        window.OnPreviousFrame();  // one second back: picture 24
+        EXPECT_EQ(Counter(), QStringLiteral("1/3 Sec"));
+        EXPECT_EQ(WaitForFrameIn(shownAt, 24, 24), 24);
+        window.OnViewFrame();
+    }
+}
+
 // A stream without a length plays, rewinds and plays again like any other.
 TEST_F(RealFilms, StreamWithoutALengthPlaysTwice) {
     CPlayerDlg& window = OpenClip(QStringLiteral("nopts.mpg"));
