@@ -22,9 +22,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 using td::EngineState;
 using td::MpvEngine;
@@ -224,6 +227,76 @@ TEST_P(ClipTest, PlaysToTheEndAndStopsOnTheLastPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipTest, testing::ValuesIn(kClips), ClipName);
+
+// Film with soft pulldown: pictures last 3 and 2 fields in turn, so their times are not picture
+// number over any rate; still every picture is reached by a step of one either way, and while the
+// film plays the position names the picture drawn.
+class PulldownTest : public ClipTest {};
+
+TEST_P(PulldownTest, EveryPictureIsReachedOneByOneBothWays)
+{
+    const Clip& clip = GetParam();
+    LoadOk(Media(clip.name));
+    const auto reach = [&](int64_t frame) {
+        engine->SeekFrame(frame);
+        int shown = -1;
+        const bool reached = WaitFor([&] {
+            shown = Shown();
+            return shown == frame && engine->PositionFrame() == frame;
+        });
+        EXPECT_TRUE(reached) << "asked " << frame << ", shown " << shown << ", named " << engine->PositionFrame();
+    };
+    for (int64_t frame = 0; frame < clip.frames; ++frame)
+        reach(frame);
+    for (int64_t frame = clip.frames - 2; frame >= 0; --frame)
+        reach(frame);
+}
+
+TEST_P(PulldownTest, WhilePlayingThePositionNamesThePictureDrawn)
+{
+    const Clip& clip = GetParam();
+    LoadOk(Media(clip.name));
+    std::vector<std::pair<int, int64_t>> drawn;  // the number in the picture, the position then
+    engine->SetFrameReadyCallback([&] {
+        QImage image(engine->VideoWidth(), engine->VideoHeight(), QImage::Format_RGB32);
+        if (!engine->RenderFrame(image))
+            return;
+        const int shown = td::test::ReadFrameNumber(
+            image, td::test::FitPicture(QSize(shownWidth, image.height()), image.size()));
+        drawn.emplace_back(shown, engine->PositionFrame());
+    });
+    engine->SetLoop(false);
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }, 15000));
+    ASSERT_FALSE(drawn.empty());
+    // The first picture drawn after Play is still the one shown before it while the position has
+    // moved on to the next (measured on every kind of clip, with or without pulldown): it is left
+    // out here.
+    drawn.erase(drawn.begin());
+    int64_t highest = -1;
+    for (const auto& [shown, position] : drawn) {
+        EXPECT_EQ(shown, position);
+        EXPECT_GE(position, highest) << "the counter never runs back";
+        highest = std::max(highest, position);
+    }
+    EXPECT_EQ(highest, clip.frames - 1);
+    EXPECT_GE(static_cast<int64_t>(drawn.size()), clip.frames / 2) << "the film is played, not skipped";
+    // Seconds are real time: the whole lasts its pictures at the film's rate, and picture 48
+    // (120 fields in) is shown 2.002 s in.
+    EXPECT_NEAR(engine->DurationSeconds(), clip.frames * 1001 / 24000.0, 1e-6);
+    engine->SeekFrame(48);
+    EXPECT_EQ(SettleOn(48), 48);
+    EXPECT_NEAR(engine->PositionSeconds(), 2.002, 1e-3);
+}
+
+std::vector<Clip> PulldownClips()
+{
+    std::vector<Clip> clips;
+    std::copy_if(std::begin(kClips), std::end(kClips), std::back_inserter(clips),
+                 [](const Clip& clip) { return std::string_view(clip.name).starts_with("pulldown"); });
+    return clips;
+}
+INSTANTIATE_TEST_SUITE_P(Pulldown, PulldownTest, testing::ValuesIn(PulldownClips()), ClipName);
 
 TEST_F(EngineTest, PlayAfterTheEndRestartsFromTheStart)
 {

@@ -6,6 +6,7 @@
 #include "media/CdxaStream.h"
 #include "media/ElementaryStreamIndex.h"
 #include "media/FileClassifier.h"
+#include "media/FilmStream.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -313,6 +315,107 @@ TEST_F(ReaderTest, IndexSeesStartCodesSplitAcrossItsReads)
     ASSERT_TRUE(info);
     EXPECT_EQ(info->frameCount, expected);
     EXPECT_FALSE(ElementaryStreamIndex::IsElementaryVideo(dir.filePath("missing.m1v")));
+}
+
+// --- Soft pulldown -------------------------------------------------------------------------------
+
+// A sequence extension (Main profile at Main level, 4:2:0), progressive_sequence as given.
+QByteArray SequenceExtension(bool progressive)
+{
+    QByteArray bytes("\x00\x00\x01\xb5\x14", 5);
+    bytes += static_cast<char>(progressive ? 0x8a : 0x82);
+    return bytes + QByteArray("\x00\x01\x00\x00", 4);
+}
+
+// A frame picture, top field first, with or without repeat_first_field.
+QByteArray FramePicture(bool repeatFirstField)
+{
+    QByteArray bytes("\x00\x00\x01\x00\x00\x10\xff\xf8", 8);
+    bytes += QByteArray("\x00\x00\x01\xb5\x8f\xff\xf3", 7);
+    bytes += static_cast<char>(repeatFirstField ? 0x82 : 0x80);
+    bytes += QByteArray("\x80\x00", 2);
+    return bytes + QByteArray("\x00\x00\x01\x01", 4) + QByteArray(40, '\x55');
+}
+
+// A stream at the rate code given whose pictures repeat their first field as `cadence` says
+// ('3' yes, '2' no), with a sequence header before every fourth picture.
+QByteArray CadenceStream(int rateCode, const std::string& cadence, bool progressive = false)
+{
+    QByteArray stream;
+    for (size_t i = 0; i < cadence.size(); ++i) {
+        if (i % 4 == 0)
+            stream += SequenceHeader(rateCode) + SequenceExtension(progressive);
+        stream += FramePicture(cadence[i] == '3');
+    }
+    return stream;
+}
+
+TEST(ElementaryStreamIndexTest, FilmWithSoftPulldownIsCountedAtTheFilmRate)
+{
+    const struct {
+        const char* what;
+        int rateCode;
+        std::string cadence;
+        bool progressive;
+        double fps;
+    } cases[] = {
+        {"3:2 at 30000/1001", 4, "323232323232", false, 24000.0 / 1001},
+        {"2:3 at 30000/1001", 4, "232323232323", false, 24000.0 / 1001},
+        {"3:2 at 30", 5, "323232323232", false, 24},
+        {"pulldown after three television pictures", 4, "2223232323232323", false, 24000.0 / 1001},
+        {"a cut in the cadence", 4, "3232233232323", false, 24000.0 / 1001},
+        {"television pictures only", 4, "222222222222", false, 30000.0 / 1001},
+        {"an odd repeated field", 4, "223222222322", false, 30000.0 / 1001},
+        {"repeats in a progressive sequence", 4, "323232323232", true, 30000.0 / 1001},
+        {"repeats at 25", 3, "323232323232", false, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray stream = CadenceStream(c.rateCode, c.cadence, c.progressive);
+        const auto info = ElementaryStreamIndex::Scan(reinterpret_cast<const uint8_t*>(stream.constData()),
+                                                      stream.size());
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->frameCount, static_cast<int64_t>(c.cadence.size()));
+        EXPECT_NEAR(info->frameRate, c.fps, 1e-9);
+        EXPECT_EQ(info->pulldown, c.fps < 24.5);
+    }
+}
+
+// The film served to libmpv is the stream as if coded at the film's rate without repeated
+// fields, byte for byte, however the reads fall: flags whose start code a read before cut off
+// are found by looking back.
+TEST_F(ReaderTest, FilmStreamServesThePicturesWithoutTheirPulldown)
+{
+    const std::string cadence = "32323232323232323232";
+    const QByteArray expected = CadenceStream(1, std::string(cadence.size(), '2'));
+    const QString path = Write("film.m2v", CadenceStream(4, cadence));
+    for (int chunk : {1, 2, 3, 5, 7, 8, 13, 64, 4096}) {
+        SCOPED_TRACE(chunk);
+        td::FilmStream<td::LocalFile> film;
+        ASSERT_TRUE(film.Open(path));
+        ASSERT_EQ(film.Size(), expected.size());
+        QByteArray served;
+        QByteArray buffer(chunk, '\0');
+        for (int64_t got; (got = film.Read(buffer.data(), chunk)) > 0;)
+            served += buffer.left(static_cast<int>(got));
+        EXPECT_EQ(served.toHex().toStdString(), expected.toHex().toStdString());
+    }
+    td::FilmStream<td::LocalFile> film;
+    ASSERT_TRUE(film.Open(path));
+    for (const int64_t at : {int64_t{40}, int64_t{3}, int64_t{expected.size()} - 5, int64_t{0}, int64_t{101}}) {
+        ASSERT_TRUE(film.Seek(at));
+        QByteArray buffer(9, '\0');
+        const int64_t got = film.Read(buffer.data(), buffer.size());
+        EXPECT_EQ(buffer.left(static_cast<int>(got)).toHex().toStdString(),
+                  expected.mid(static_cast<int>(at), 9).toHex().toStdString())
+            << "after a seek to " << at;
+    }
+    EXPECT_FALSE(film.Seek(expected.size() + 1));
+    EXPECT_FALSE(film.Seek(-1));
+    ASSERT_TRUE(film.Seek(expected.size()));
+    char byte = 0;
+    EXPECT_EQ(film.Read(&byte, 1), 0);
+    EXPECT_FALSE(td::FilmStream<td::LocalFile>().Open(dir.filePath("missing.m2v")));
 }
 
 }  // namespace

@@ -223,6 +223,52 @@ TEST(ProgramStreamLength, AStreamTooLargeToCountIsHeldToWhatItsSizeHolds)
     EXPECT_LE(bytesRead, 2 * ProgramStreamLengthReader::kEndBytes);
 }
 
+// Film on an NTSC DVD as mjpegtools' mpeg2enc -p codes it (72 pictures of a 24000/1001 film, every
+// other one repeating a field at 30000/1001), multiplexed by mplex and authored by dvdauthor: each
+// reader counts the film's pictures at the film's rate. Streams without repeated fields keep the
+// rate their header names.
+TEST(ProgramStreamLength, FilmWithSoftPulldownIsCountedInItsOwnPictures)
+{
+    const struct {
+        const char* name;
+        double fps;
+        int64_t frames;
+        bool pulldown;
+    } programs[] = {
+        {"pulldown.mpg", 24000.0 / 1001, 72, true},
+        {"pulldown.vob", 24000.0 / 1001, 72, true},  // navigation packs between the video
+        {"vob2997.mpg", 30000.0 / 1001, 249, false},
+        {"clip640.mpg", 25, 75, false},
+    };
+    for (const auto& c : programs) {
+        SCOPED_TRACE(c.name);
+        const auto length = ProgramStreamLengthReader::Measure(Media(c.name));
+        ASSERT_TRUE(length.has_value());
+        EXPECT_NEAR(length->frameRate, c.fps, 1e-9);
+        EXPECT_EQ(length->frameCount, c.frames);
+        EXPECT_EQ(length->pulldown, c.pulldown);
+    }
+    const struct {
+        const char* name;
+        double fps;
+        int64_t frames;
+        bool pulldown;
+    } elementary[] = {
+        {"pulldown.m2v", 24000.0 / 1001, 72, true},
+        // 12 television pictures, then 84 of film: timed as film throughout.
+        {"pulldownmixed.m2v", 24000.0 / 1001, 96, true},
+        {"clip.m1v", 30000.0 / 1001, 120, false},
+    };
+    for (const auto& c : elementary) {
+        SCOPED_TRACE(c.name);
+        const auto info = td::ElementaryStreamIndex::Measure(Media(c.name));
+        ASSERT_TRUE(info.has_value());
+        EXPECT_NEAR(info->frameRate, c.fps, 1e-9);
+        EXPECT_EQ(info->frameCount, c.frames);
+        EXPECT_EQ(info->pulldown, c.pulldown);
+    }
+}
+
 TEST(ProgramStreamLength, VideoCdTrackThroughItsSectorReader)
 {
     td::CdxaStream track;
