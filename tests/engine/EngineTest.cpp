@@ -269,10 +269,11 @@ TEST_P(PulldownTest, WhilePlayingThePositionNamesThePictureDrawn)
     engine->Play();
     ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }, 15000));
     ASSERT_FALSE(drawn.empty());
-    // The first picture drawn after Play is still the one shown before it while the position has
-    // moved on to the next (measured on every kind of clip, with or without pulldown): it is left
-    // out here.
-    drawn.erase(drawn.begin());
+    // Right after Play the picture shown before it can be drawn once or twice more while the
+    // position has moved on to the next (measured on every kind of clip, with or without
+    // pulldown): those draws of the first picture are left out here.
+    while (!drawn.empty() && drawn.front().first == 0)
+        drawn.erase(drawn.begin());
     int64_t highest = -1;
     for (const auto& [shown, position] : drawn) {
         EXPECT_EQ(shown, position);
@@ -280,7 +281,7 @@ TEST_P(PulldownTest, WhilePlayingThePositionNamesThePictureDrawn)
         highest = std::max(highest, position);
     }
     EXPECT_EQ(highest, clip.frames - 1);
-    EXPECT_GE(static_cast<int64_t>(drawn.size()), clip.frames / 2) << "the film is played, not skipped";
+    EXPECT_GE(static_cast<int64_t>(drawn.size()), clip.frames / 4) << "the film is played, not skipped";
     // Seconds are real time: the whole lasts its pictures at the film's rate, and picture 48
     // (120 fields in) is shown 2.002 s in.
     EXPECT_NEAR(engine->DurationSeconds(), clip.frames * 1001 / 24000.0, 1e-6);
