@@ -24,8 +24,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
