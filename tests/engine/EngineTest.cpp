@@ -79,6 +79,7 @@ const Clip kClips[] = {
     {"pulldown.m2v", 352, 480, 24000.0 / 1001, 72, 640},
     {"pulldown.mpg", 352, 480, 24000.0 / 1001, 72, 640},
     {"pulldown.vob", 352, 480, 24000.0 / 1001, 72, 640},
+    {"pulldownnopts.mpg", 352, 480, 24000.0 / 1001, 72, 640},  // no time stamps: its bare video
     {"pulldownmixed.m2v", 352, 480, 24000.0 / 1001, 96, 640},
 };
 
