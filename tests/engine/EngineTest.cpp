@@ -24,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -272,13 +273,16 @@ TEST_P(PulldownTest, WhilePlayingThePositionNamesThePictureDrawn)
     ASSERT_FALSE(drawn.empty());
     // Right after Play the picture shown before it can be drawn once or twice more while the
     // position has moved on to the next (measured on every kind of clip, with or without
-    // pulldown): those draws of the first picture are left out here.
-    while (!drawn.empty() && drawn.front().first == 0)
+    // pulldown): the draws that lag the position at the start are left out here.
+    while (!drawn.empty() && drawn.front().first < drawn.front().second)
         drawn.erase(drawn.begin());
+    std::string draws;  // picture/position of every draw, for the message of a failure
+    for (const auto& [shown, position] : drawn)
+        draws += std::to_string(shown) + '/' + std::to_string(position) + ' ';
     int64_t highest = -1;
     for (const auto& [shown, position] : drawn) {
-        EXPECT_EQ(shown, position);
-        EXPECT_GE(position, highest) << "the counter never runs back";
+        EXPECT_EQ(shown, position) << draws;
+        EXPECT_GE(position, highest) << "the counter never runs back: " << draws;
         highest = std::max(highest, position);
     }
     EXPECT_EQ(highest, clip.frames - 1);
