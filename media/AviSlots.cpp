@@ -63,6 +63,12 @@ AviVideo AviSlots::Read(const QString& path)
     // Slots beyond the file's end hold nothing to show.
     if (video.slotCount > 0)
         found.erase(std::lower_bound(found.begin(), found.end(), video.slotCount), found.end());
+    // A lead-in of empty slots after the first picture, then a picture in every slot: at most half a
+    // second of them, as a sound's or an encoder's delay is.
+    const int64_t maxLeadIn = std::max<int64_t>(1, static_cast<int64_t>(video.frameRate / 2));
+    if (found.size() >= 2 && found[0] == 0 && found[1] > 1 && found[1] - 1 <= maxLeadIn &&
+        found.back() - found[1] + 1 == static_cast<int64_t>(found.size()) - 1)
+        video.leadInSlots = found[1] - 1;
     // A picture in every slot: nothing to map.
     if (!found.empty() && found.front() == 0 && found.back() == static_cast<int64_t>(found.size()) - 1)
         found.clear();

@@ -35,6 +35,12 @@ struct AviVideo {
     // The slots of the video stream the file holds (empty chunks included: each is a slot);
     // 0 when unknown (no AVI, no video stream, or more chunks than are walked).
     int64_t slotCount = 0;
+    // Empty slots between the first picture and the second when the pictures run on without a
+    // gap from the second to the end (0 otherwise): a writer that delays the video behind its
+    // sound's encoder delay (ffmpeg with MP3 sound moves it by a slot) still writes the first
+    // picture in slot 0 and fills the delay with empty chunks after it. An encoder's own delay
+    // (xvidcore's B-pictures) leaves the same shape.
+    int64_t leadInSlots = 0;
 };
 
 class AviSlots {

@@ -177,8 +177,12 @@ public:
     double fps = 0;
     double duration = 0;
     int64_t frames = 0;
-    double origin = 0;    // libmpv's time of the first picture (not 0 in elementary streams)
+    double origin = 0;    // libmpv's time of frame 0 (not 0 in elementary streams)
     double pictureLead = 0;  // how far before picture n's time n / fps a seek to it aims (seconds)
+    // libmpv's time of the first picture: the origin, but earlier in an AVI whose writer left a
+    // lead-in of empty slots after its first picture (OpenPlan::leadInSlots). A seek to frame 0
+    // goes there: a seek to the origin would show the next picture.
+    double start = 0;
     bool paused = true;   // what the engine last asked of libmpv's pause
     Playback play;
     uint64_t seeksSent = 0;  // numbers the seeks, across files, so that no late reply is taken
@@ -373,6 +377,7 @@ void MpvEngine::Impl::Unload()
     frames = 0;
     origin = 0;
     pictureLead = 0;
+    start = 0;
     paused = true;
     play = Playback{};
     realSlots.clear();
@@ -661,6 +666,7 @@ QString MpvEngine::Impl::ShowFirstPicture(const OpenPlan& plan, const QElapsedTi
         const double first = GetDouble(mpv.get(), n::kTimePos, 0);
         origin = first > 0 && first < kMaxOrigin ? first : 0;
     }
+    start = origin;
     return {};
 }
 
@@ -691,6 +697,17 @@ bool MpvEngine::Impl::ReadFileFacts(const OpenPlan& plan)
     } else {
         frames = fps > 0 ? std::llround(duration * fps) : 0;
     }
+    // libmpv shows an AVI's first picture before the lead-in of empty slots after it ends: the
+    // slots are the writer's delay, frame 1 is the picture after them and frame 0 the first one.
+    // (Where an encoder's delay made them, libmpv already shows the first picture at their end.)
+    if (plan.leadInSlots > 0 && fps > 0 && frames > plan.leadInSlots &&
+        origin < (plan.leadInSlots - 0.5) / fps) {
+        origin += plan.leadInSlots / fps;
+        if (plan.length && frames == plan.length->frames)
+            frames -= plan.leadInSlots;
+        duration = frames / fps;
+        realSlots.clear();
+    }
     return true;
 }
 
@@ -699,7 +716,8 @@ void MpvEngine::Impl::EndAtLastPicture(const OpenPlan& plan)
     // An AVI's sound may run on past its last picture, and a file cut short ends inside a
     // picture's chunk, which decodes as a broken picture after the last whole one: playback ends
     // half a picture after the last one counted, so that the end shows that picture.
-    if (!plan.endAtLastPicture || !plan.length || frames != plan.length->frames || fps <= 0)
+    const int64_t leadIn = start < origin ? plan.leadInSlots : 0;
+    if (!plan.endAtLastPicture || !plan.length || frames != plan.length->frames - leadIn || fps <= 0)
         return;
     const QByteArray end = QByteArray::number(origin + (frames - 0.5) / fps, 'f', 6);
     mpv_set_property_string(mpv.get(), n::kEnd, end.constData());
@@ -792,6 +810,12 @@ void MpvEngine::Impl::SeekSeconds(double seconds)
         return;
     }
     seconds = std::max(0.0, seconds);
+    if (start < origin && fps > 0 && seconds * fps < 1 - 1e-6) {
+        // Within frame 0 of an AVI with a writer's lead-in: its first picture, seen until frame 1.
+        SeekExact(start);
+        heldTime = origin + seconds;
+        return;
+    }
     if (!realSlots.empty() && fps > 0) {
         // The picture seen at that time in a sparse AVI: the last real one at or before it.
         const auto slot = static_cast<int64_t>(std::floor(seconds * fps + 1e-6));
@@ -811,7 +835,7 @@ void MpvEngine::Impl::SeekFrame(int64_t frame)
     // In a sparse AVI a slot without a picture shows the last real one before it.
     const int64_t shown = AviSlots::ShownSlot(realSlots, frame);
     // Never before the first picture: libmpv takes a negative time as counted from the end.
-    SeekExact(std::max(origin, origin + shown / fps - pictureLead));
+    SeekExact(shown == 0 ? start : std::max(origin, origin + shown / fps - pictureLead));
     if (shown != frame)
         heldTime = origin + frame / fps;
 }
@@ -829,7 +853,7 @@ void MpvEngine::Impl::Play()
     if (!play.SeekInFlight() && (endBeforeRedraw || GetFlag(mpv.get(), n::kEofReached))) {
         // Until the restart has shown its first picture libmpv still reports the end.
         play.restarting = true;
-        SeekExact(origin);
+        SeekExact(start);
     }
     play.stopped = false;
     paused = false;

@@ -50,6 +50,11 @@ struct OpenPlan {
     bool endAtLastPicture = false;
     // A sparse AVI's slots that hold a picture: frame N shows the last one at or before N.
     std::vector<int64_t> realSlots;
+    // An AVI's empty slots between its first picture and the second, the rest without a gap
+    // (AviSlots.h). Where libmpv shows the first picture before the lead-in's end, the slots are
+    // the writer's delay and hold no picture of their own: frame 0 is the first picture, frame
+    // N >= 1 the picture in slot N + leadInSlots, and the length is that many slots shorter.
+    int64_t leadInSlots = 0;
     // Whether the film may hold interlaced pictures (InterlaceHint.h): only then does its video
     // chain get the deinterlacer, which costs memory and threads even where it has no work.
     bool mayInterlace = true;

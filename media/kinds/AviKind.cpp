@@ -39,6 +39,7 @@ bool PlanAvi(const FileSource& source, OpenPlan& plan)
     plan.mayInterlace = AviMayHoldInterlacedPictures(FirstBytesForInterlaceHint(source.path));
     AviVideo avi = AviSlots::Read(source.path);
     plan.realSlots = std::move(avi.realSlots);
+    plan.leadInSlots = avi.leadInSlots;
     if (avi.slotCount > 0) {
         plan.length = FilmLength{0, avi.slotCount};  // at the rate of the stream's header
         plan.endAtLastPicture = true;
