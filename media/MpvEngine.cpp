@@ -810,8 +810,9 @@ void MpvEngine::Impl::SeekSeconds(double seconds)
         return;
     }
     seconds = std::max(0.0, seconds);
-    if (start < origin && fps > 0 && seconds * fps < 1 - 1e-6) {
-        // Within frame 0 of an AVI with a writer's lead-in: its first picture, seen until frame 1.
+    if (start < origin && fps > 0 && seconds * fps < 0.5) {
+        // Nearer frame 0 than frame 1 in an AVI with a writer's lead-in: its first picture (a
+        // seek to the time itself would show the picture after the empty slots).
         SeekExact(start);
         heldTime = origin + seconds;
         return;

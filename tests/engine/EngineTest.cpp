@@ -72,6 +72,12 @@ const Clip kClips[] = {
     {"cut.avi", 320, 240, 25, 77},
     // B-pictures in an AVI: each key picture shown up to two pictures after its index time.
     {"bframes.avi", 320, 240, 25, 100},
+    // MP3 sound, as DivX/Xvid-era files have it: the writer's empty slot after the first picture
+    // is no frame (libmpv's length and the slots said 101, every seek showed the picture before).
+    // VBR at 48 kHz alike; sound that starts 0.3 s before the pictures leaves eight such slots.
+    {"mp3.avi", 320, 240, 25, 100},
+    {"mp3vbr48.avi", 320, 240, 25, 100},
+    {"soundfirst.avi", 320, 240, 25, 100},
     // Interlaced DVD pictures, deinterlaced as they are drawn (FieldsAndTracksTest.cpp has
     // mjpegtools' 4:3 one).
     {"interlaced.mpg", 720, 480, 30000.0 / 1001, 60},
@@ -914,6 +920,51 @@ TEST_F(EngineTest, PackedXvidAviSeeksAndStepsExactlyAndEndsOnItsLastPicture)
     engine->Play();
     ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }, 8000));
     EXPECT_EQ(SettleOn(99), 99);
+}
+
+TEST_F(EngineTest, AviWithEmptySlotsAfterItsFirstPictureNamesEachPictureAcrossThem)
+{
+    // Frame 0 is the picture before the writer's empty slots and frame 1 the one after them: the
+    // steps across them either way, seeks in seconds within frame 0 and just after it, playing
+    // on from the start and playing again after the end all name the picture shown.
+    for (const char* name : {"mp3.avi", "soundfirst.avi"}) {
+        SCOPED_TRACE(name);
+        LoadOk(Media(name));
+        ASSERT_EQ(engine->FrameCount(), 100);
+        engine->SeekFrame(6);
+        ASSERT_EQ(SettleOn(6), 6);
+        for (int64_t frame = 5; frame >= 0; --frame) {
+            engine->SeekFrame(engine->PositionFrame() - 1);
+            EXPECT_EQ(SettleOn(frame), frame) << "step back to frame " << frame;
+        }
+        for (int64_t frame = 1; frame <= 4; ++frame) {
+            engine->SeekFrame(engine->PositionFrame() + 1);
+            EXPECT_EQ(SettleOn(frame), frame) << "step forward to frame " << frame;
+        }
+        engine->SeekSeconds(0.01);
+        EXPECT_EQ(SettleOn(0), 0);
+        EXPECT_NEAR(engine->PositionSeconds(), 0.01, 1e-6);
+        engine->SeekSeconds(0.03);
+        EXPECT_EQ(SettleOn(1), 1);
+        engine->SeekSeconds(0.04);
+        EXPECT_EQ(SettleOn(1), 1);
+        engine->SeekSeconds(0.0);
+        ASSERT_EQ(SettleOn(0), 0);
+        engine->Play();
+        ASSERT_TRUE(WaitFor([&] { return engine->PositionFrame() >= 3; }));
+        engine->Pause();
+        EXPECT_TRUE(WaitFor([&] { return Shown() == engine->PositionFrame(); }))
+            << "paused at frame " << engine->PositionFrame() << " showing " << Shown();
+        engine->SetLoop(false);
+        engine->SeekFrame(95);
+        engine->Play();
+        ASSERT_TRUE(WaitFor([&] { return engine->State() == EngineState::Stopped; }, 8000));
+        EXPECT_EQ(SettleOn(99), 99);
+        // Play at the end starts again from frame 0's picture.
+        engine->Play();
+        engine->Pause();
+        EXPECT_EQ(SettleOn(0), 0);
+    }
 }
 
 TEST_F(EngineTest, BareNameResolvesAgainstTheCurrentDirectory)
