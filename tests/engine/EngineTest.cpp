@@ -926,7 +926,14 @@ TEST_F(EngineTest, AviWithEmptySlotsAfterItsFirstPictureNamesEachPictureAcrossTh
 {
     // Frame 0 is the picture before the writer's empty slots and frame 1 the one after them: the
     // steps across them either way, seeks in seconds within frame 0 and just after it, playing
-    // on from the start and playing again after the end all name the picture shown.
+    // on from the start and playing again after the end all name the picture shown. xvid.avi
+    // has the same shape from its encoder's delay, but libmpv already shows its first picture at
+    // the end of it (the packed Xvid test above); sparse.avi's gaps are everywhere.
+    EXPECT_EQ(td::AviSlots::Read(Media("mp3.avi")).leadInSlots, 1);
+    EXPECT_EQ(td::AviSlots::Read(Media("soundfirst.avi")).leadInSlots, 8);
+    EXPECT_EQ(td::AviSlots::Read(Media("xvid.avi")).leadInSlots, 2);
+    EXPECT_EQ(td::AviSlots::Read(Media("sparse.avi")).leadInSlots, 0);
+    EXPECT_EQ(td::AviSlots::Read(Media("clip.avi")).leadInSlots, 0);
     for (const char* name : {"mp3.avi", "soundfirst.avi"}) {
         SCOPED_TRACE(name);
         LoadOk(Media(name));
