@@ -26,7 +26,8 @@ std::optional<QString> UnplayableReason(const QString& path)
 
 FileKind ClassifyFile(const QString& path)
 {
-    const FileSource source{path, std::nullopt};
+    FileSource source;
+    source.path = path;
     for (const FileKindRules* rules : FileKinds())
         if (rules->recognises(source))
             return rules->kind;

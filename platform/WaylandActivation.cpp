@@ -4,12 +4,9 @@
 #include <QWindow>
 
 #ifdef TD_HAVE_WAYLAND_ACTIVATION
-#include <qpa/qplatformnativeinterface.h>
-#include <wayland-client.h>
+#include "platform/WaylandClient.h"
 
 #include "xdg-activation-v1-client-protocol.h"
-
-#include <cstring>
 #endif
 
 namespace td {
@@ -18,21 +15,7 @@ namespace td {
 
 namespace {
 
-QPlatformNativeInterface* Native() { return QGuiApplication::platformNativeInterface(); }
-
-// Qt's wl_surface of the window; null until the platform window and its surface exist.
-wl_surface* SurfaceOf(QWindow* window) {
-    if (!window || !window->handle() || !Native()) return nullptr;
-    return static_cast<wl_surface*>(Native()->nativeResourceForWindow("surface", window));
-}
-
-void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
-    auto** activation = static_cast<xdg_activation_v1**>(data);
-    if (*activation || std::strcmp(interface, xdg_activation_v1_interface.name) != 0) return;
-    *activation = static_cast<xdg_activation_v1*>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
-}
-void GlobalRemove(void*, wl_registry*, uint32_t) {}
-const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
+using wayland::SurfaceOf;
 
 constexpr char kLauncherToken[] = "XDG_ACTIVATION_TOKEN";
 
@@ -56,7 +39,7 @@ WaylandActivation::~WaylandActivation() {
 bool WaylandActivation::Activate() {
     if (m_notOffered) return false;
     wl_surface* surface = SurfaceOf(m_window);
-    auto* display = Native() ? static_cast<wl_display*>(Native()->nativeResourceForIntegration("wl_display")) : nullptr;
+    wl_display* display = wayland::Display();
     if (!surface || !display) return false;
     if (!m_activation && !BindActivation(display)) return false;
     DropToken();
@@ -91,21 +74,9 @@ void WaylandActivation::TokenDone(void* data, xdg_activation_token_v1* token, co
 }
 
 bool WaylandActivation::BindActivation(wl_display* display) {
-    // The registry is read on a queue of this object's own, so that Qt's handlers never see it
-    // and the round trip dispatches nothing of Qt's.
-    wl_event_queue* queue = wl_display_create_queue(display);
-    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
-    wl_registry* registry = wl_display_get_registry(wrapper);
-    wl_proxy_wrapper_destroy(wrapper);
-    xdg_activation_v1* activation = nullptr;
-    wl_registry_add_listener(registry, &kRegistryListener, &activation);
-    const bool answered = wl_display_roundtrip_queue(display, queue) >= 0;
-    wl_registry_destroy(registry);
-    // The tokens made from it answer on Qt's default queue, which Qt dispatches on the GUI thread;
-    // this queue can go now.
-    if (activation) wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(activation), nullptr);
-    wl_event_queue_destroy(queue);
+    // Tokens made from it answer on Qt's default queue, on the GUI thread.
+    bool answered = false;
+    auto* activation = wayland::BindGlobal<xdg_activation_v1>(display, xdg_activation_v1_interface, answered);
     if (!activation) {
         if (answered) m_notOffered = true;
         return false;

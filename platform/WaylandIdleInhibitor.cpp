@@ -6,12 +6,9 @@
 #include <QWindow>
 
 #ifdef TD_HAVE_WAYLAND_IDLE_INHIBIT
-#include <qpa/qplatformnativeinterface.h>
-#include <wayland-client.h>
+#include "platform/WaylandClient.h"
 
 #include "idle-inhibit-unstable-v1-client-protocol.h"
-
-#include <cstring>
 #endif
 
 namespace td {
@@ -20,26 +17,7 @@ QWindow* WaylandIdleInhibitor::Window() const { return m_window; }
 
 #ifdef TD_HAVE_WAYLAND_IDLE_INHIBIT
 
-namespace {
-
-QPlatformNativeInterface* Native() { return QGuiApplication::platformNativeInterface(); }
-
-// Qt's wl_surface of the window; null until the platform window and its surface exist.
-wl_surface* SurfaceOf(QWindow* window) {
-    if (!window || !window->handle() || !Native()) return nullptr;
-    return static_cast<wl_surface*>(Native()->nativeResourceForWindow("surface", window));
-}
-
-void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
-    auto** manager = static_cast<zwp_idle_inhibit_manager_v1**>(data);
-    if (*manager || std::strcmp(interface, zwp_idle_inhibit_manager_v1_interface.name) != 0) return;
-    *manager = static_cast<zwp_idle_inhibit_manager_v1*>(
-        wl_registry_bind(registry, name, &zwp_idle_inhibit_manager_v1_interface, 1));
-}
-void GlobalRemove(void*, wl_registry*, uint32_t) {}
-const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
-
-}  // namespace
+using wayland::SurfaceOf;
 
 std::unique_ptr<WaylandIdleInhibitor> WaylandIdleInhibitor::ForWindow(QWindow* window) {
     if (!window || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return nullptr;
@@ -97,7 +75,7 @@ void WaylandIdleInhibitor::Apply() {
     }
     if (m_inhibitor || m_notOffered || !m_window || !m_window->isVisible()) return;
     wl_surface* surface = SurfaceOf(m_window);
-    auto* display = static_cast<wl_display*>(Native()->nativeResourceForIntegration("wl_display"));
+    wl_display* display = wayland::Display();
     if (!surface || !display) return;  // asked again when the window is shown
     if (!m_manager && !BindManager(display)) return;
     m_inhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(m_manager, surface);
@@ -105,21 +83,10 @@ void WaylandIdleInhibitor::Apply() {
 }
 
 bool WaylandIdleInhibitor::BindManager(wl_display* display) {
-    // The registry is read on a queue of this object's own, so that Qt's handlers never see it
-    // and the round trip dispatches nothing of Qt's.
-    wl_event_queue* queue = wl_display_create_queue(display);
-    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
-    wl_registry* registry = wl_display_get_registry(wrapper);
-    wl_proxy_wrapper_destroy(wrapper);
-    zwp_idle_inhibit_manager_v1* manager = nullptr;
-    wl_registry_add_listener(registry, &kRegistryListener, &manager);
-    const bool answered = wl_display_roundtrip_queue(display, queue) >= 0;
-    wl_registry_destroy(registry);
-    // The manager and its inhibitors have no events; they go back to the default queue so that
-    // this one can go now.
-    if (manager) wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(manager), nullptr);
-    wl_event_queue_destroy(queue);
+    // The manager and its inhibitors have no events.
+    bool answered = false;
+    auto* manager =
+        wayland::BindGlobal<zwp_idle_inhibit_manager_v1>(display, zwp_idle_inhibit_manager_v1_interface, answered);
     if (!manager) {
         if (answered) m_notOffered = true;
         return false;

@@ -287,12 +287,14 @@ TEST(ElementaryStreamIndexTest, LongStreamOnSlowStorageIsMeasuredFromItsEnds)
         const auto info = ElementaryStreamIndex::Measure(storage.Reads(), storage.bytes.size());
         ASSERT_TRUE(info) << c.name;
         EXPECT_GT(pictures, 2000) << c.name;  // more than a minute at 29.97
-        if (c.exact)
+        if (c.exact) {
             EXPECT_EQ(info->frameCount, pictures) << c.name;
-        else
+        } else {
             EXPECT_NEAR(static_cast<double>(info->frameCount), static_cast<double>(pictures), pictures * 0.05) << c.name;
-        if (c.slow)
+        }
+        if (c.slow) {
             EXPECT_LT(storage.read, storage.bytes.size() / 2) << c.name;
+        }
     }
 }
 
