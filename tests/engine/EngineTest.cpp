@@ -6,6 +6,7 @@
 #include "media/CdxaStream.h"
 #include "media/MpvEngine.h"
 #include "support/FrameStrip.h"
+#include "support/Settle.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -133,20 +134,8 @@ protected:
         return td::test::ReadFrameNumber(image, td::test::FitPicture(shown, image.size()));
     }
 
-    // Waits (pumping the event loop) until the picture drawn and the reported frame are both
-    // `frame`, then makes sure the picture stays there. Returns the last number seen otherwise.
-    int SettleOn(int64_t frame)
-    {
-        int shown = -1;
-        const bool reached = QTest::qWaitFor([&] {
-            shown = Shown();
-            return shown == frame && engine->PositionFrame() == frame;
-        }, 5000);
-        if (!reached)
-            return shown == frame ? -3 : shown;
-        QTest::qWait(150);
-        return engine->PositionFrame() == frame ? Shown() : -2;
-    }
+    // The picture drawn and the reported frame both `frame`, and staying so (Settle.h).
+    int SettleOn(int64_t frame) { return td::test::SettleOn(*engine, frame, [this] { return Shown(); }); }
 
     bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
     {

@@ -7,6 +7,7 @@
 #include "media/MpvEngine.h"
 #include "support/Combing.h"
 #include "support/FrameStrip.h"
+#include "support/Settle.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -66,20 +67,8 @@ protected:
 
     int Shown() { return td::test::ReadFrameNumber(Grab()); }
 
-    // Waits until the picture drawn and the reported frame are both `frame` and stay so; returns
-    // the number last seen otherwise (-2: the report moved away, -3: the report never matched).
-    int SettleOn(int64_t frame)
-    {
-        int shown = -1;
-        const bool reached = QTest::qWaitFor([&] {
-            shown = Shown();
-            return shown == frame && engine->PositionFrame() == frame;
-        }, 5000);
-        if (!reached)
-            return shown == frame ? -3 : shown;
-        QTest::qWait(150);
-        return engine->PositionFrame() == frame ? Shown() : -2;
-    }
+    // The picture drawn and the reported frame both `frame`, and staying so (Settle.h).
+    int SettleOn(int64_t frame) { return td::test::SettleOn(*engine, frame, [this] { return Shown(); }); }
 
     // Waits until a new picture has been drawn after `before` pictures, then until it is `frame`.
     int SettleOnRedrawn(int before, int64_t frame)

@@ -497,7 +497,7 @@ struct AviChunk {
     int bytes;
 };
 
-struct AviSpec {
+struct AviLayout {
     QByteArrayList streams{"vids", "auds"};  // stream header types, in order
     std::vector<AviChunk> chunks;
     bool index = true;
@@ -506,10 +506,10 @@ struct AviSpec {
 };
 
 // An AVI file: header, 'movi' list and, when asked, an idx1 index of the chunks.
-QByteArray AviFile(const AviSpec& spec)
+QByteArray AviFile(const AviLayout& layout)
 {
     QByteArray strls;
-    for (const QByteArray& type : spec.streams)
+    for (const QByteArray& type : layout.streams)
         strls += RiffList("strl", RiffChunk("strh", type + QByteArray(52, '\0')) +
                                       RiffChunk("strf", QByteArray(40, '\0')));
     const QByteArray hdrl = RiffList("hdrl", RiffChunk("avih", QByteArray(56, '\0')) + strls);
@@ -517,22 +517,22 @@ QByteArray AviFile(const AviSpec& spec)
     const qsizetype moviCode = 12 + hdrl.size() + 8;
     QByteArray body, index;
     std::vector<qsizetype> positions;
-    for (size_t i = 0; i < spec.chunks.size(); ++i) {
-        if (spec.recLists && i % 2 == 0) {
+    for (size_t i = 0; i < layout.chunks.size(); ++i) {
+        if (layout.recLists && i % 2 == 0) {
             qsizetype recBytes = 4;
-            for (size_t k = i; k < std::min(i + 2, spec.chunks.size()); ++k)
-                recBytes += 8 + spec.chunks[k].bytes + (spec.chunks[k].bytes & 1);
+            for (size_t k = i; k < std::min(i + 2, layout.chunks.size()); ++k)
+                recBytes += 8 + layout.chunks[k].bytes + (layout.chunks[k].bytes & 1);
             body += "LIST" + Le32(recBytes) + "rec ";
         }
         positions.push_back(moviCode + 4 + body.size());
-        body += RiffChunk(spec.chunks[i].code, QByteArray(spec.chunks[i].bytes, 'v'));
+        body += RiffChunk(layout.chunks[i].code, QByteArray(layout.chunks[i].bytes, 'v'));
     }
-    for (size_t i = 0; i < spec.chunks.size(); ++i) {
-        const qsizetype offset = spec.absoluteOffsets ? positions[i] : positions[i] - moviCode;
-        index += QByteArray(spec.chunks[i].code, 4) + Le32(0x10) + Le32(offset) + Le32(spec.chunks[i].bytes);
+    for (size_t i = 0; i < layout.chunks.size(); ++i) {
+        const qsizetype offset = layout.absoluteOffsets ? positions[i] : positions[i] - moviCode;
+        index += QByteArray(layout.chunks[i].code, 4) + Le32(0x10) + Le32(offset) + Le32(layout.chunks[i].bytes);
     }
     QByteArray rest = hdrl + RiffList("movi", body);
-    if (spec.index)
+    if (layout.index)
         rest += RiffChunk("idx1", index);
     return "RIFF" + Le32(4 + rest.size()) + "AVI " + rest;
 }
@@ -551,31 +551,31 @@ std::vector<AviChunk> Interleaved(int pictures, const char* video = "00dc", cons
 
 TEST_F(ReaderTest, AviSlotsAreTheVideoChunksOfAWholeFile)
 {
-    AviSpec plain;
+    AviLayout plain;
     plain.chunks = Interleaved(9);
-    AviSpec soundFirst;
+    AviLayout soundFirst;
     soundFirst.streams = {"auds", "vids"};
     soundFirst.chunks = Interleaved(7, "01dc", "00wb");
-    AviSpec absolute = plain;
+    AviLayout absolute = plain;
     absolute.absoluteOffsets = true;
-    AviSpec grouped = plain;
+    AviLayout grouped = plain;
     grouped.recLists = true;
     grouped.index = false;
-    AviSpec unindexed = plain;
+    AviLayout unindexed = plain;
     unindexed.index = false;
-    AviSpec uncompressed = plain;
+    AviLayout uncompressed = plain;
     uncompressed.chunks.push_back({"00db", 64});
     uncompressed.chunks.push_back({"00pc", 12});  // a palette change is no picture
     const struct {
         const char* name;
-        AviSpec spec;
+        AviLayout layout;
         int64_t count;
     } cases[] = {
         {"plain.avi", plain, 9},         {"soundfirst.avi", soundFirst, 7}, {"absolute.avi", absolute, 9},
         {"grouped.avi", grouped, 9},     {"unindexed.avi", unindexed, 9},   {"uncompressed.avi", uncompressed, 10},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(td::CountAviVideoChunks(Write(c.name, AviFile(c.spec))), c.count) << c.name;
+        EXPECT_EQ(td::CountAviVideoChunks(Write(c.name, AviFile(c.layout))), c.count) << c.name;
 
     // A large file goes on in AVIX RIFFs, which the first RIFF's index does not cover: their
     // 'movi' lists are walked, the last one cut short (its last 300 bytes: the last picture and a
@@ -589,11 +589,11 @@ TEST_F(ReaderTest, AviSlotsAreTheVideoChunksOfAWholeFile)
 
 TEST_F(ReaderTest, AviSlotsOfAFileCutOrLeftUnfinishedAreTheChunksItHolds)
 {
-    AviSpec spec;
-    spec.chunks = Interleaved(10);
-    const QByteArray whole = AviFile(spec);
+    AviLayout layout;
+    layout.chunks = Interleaved(10);
+    const QByteArray whole = AviFile(layout);
     // Where the 7th video chunk's data starts: cut 5 bytes into it.
-    AviSpec six = spec;
+    AviLayout six = layout;
     six.chunks.resize(12);
     six.index = false;
     const qsizetype seventh = AviFile(six).size() + 8;
@@ -626,7 +626,7 @@ TEST_F(ReaderTest, AviSlotsOfAFileCutOrLeftUnfinishedAreTheChunksItHolds)
 
 TEST_F(ReaderTest, AviSlotWalkIsBoundedAndStopsAtDamage)
 {
-    AviSpec unindexed;
+    AviLayout unindexed;
     unindexed.chunks = Interleaved(20);
     unindexed.index = false;
     const QString path = Write("long.avi", AviFile(unindexed));
@@ -634,12 +634,12 @@ TEST_F(ReaderTest, AviSlotWalkIsBoundedAndStopsAtDamage)
     EXPECT_FALSE(td::CountAviVideoChunks(path, 39)) << "more chunks than walked: unknown";
     // A chunk header overwritten with noise: the chunks before it are counted.
     QByteArray damaged = AviFile(unindexed);
-    AviSpec five = unindexed;
+    AviLayout five = unindexed;
     five.chunks.resize(10);
     damaged.replace(AviFile(five).size(), 8, QByteArray("\x01\xff\x80\x00\x12\x34\x56\x78", 8));
     EXPECT_EQ(td::CountAviVideoChunks(Write("damaged.avi", damaged)), 5);
     // What has no video stream, or is no AVI, has no count.
-    AviSpec sound;
+    AviLayout sound;
     sound.streams = {"auds"};
     sound.chunks = {{"00wb", 100}};
     EXPECT_FALSE(td::CountAviVideoChunks(Write("sound.avi", AviFile(sound))));
